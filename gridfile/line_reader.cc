@@ -1,0 +1,80 @@
+#include "gridfile/line_reader.h"
+
+#include <cstring>
+#include <utility>
+
+#include "gridfile/failure.h"
+
+namespace gridfile {
+
+namespace {
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+}
+
+LineReader::LineReader(std::string path)
+    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")), capacity_(kBlockSize) {
+  if (file_ == nullptr) throw cannotRead(path_);
+  // The buffer is ours: stdio's own would only add a second copy.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
+
+LineReader::~LineReader() { close(); }
+
+int LineReader::close() {
+  if (file_ == nullptr) return 0;
+  const int result = std::fclose(file_);
+  file_ = nullptr;
+  return result;
+}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    char* const start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    if (scanned_ < available) {
+      const void* feed = std::memchr(start + scanned_, '\n', available - scanned_);
+      if (feed != nullptr) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+        line = std::string_view(start, length);
+        begin_ += length + 1;
+        scanned_ = 0;
+        return true;
+      }
+      scanned_ = available;
+    }
+    if (atEnd_) {
+      if (available == 0) return false;
+      line = std::string_view(start, available);
+      begin_ = end_;
+      scanned_ = 0;
+      return true;
+    }
+    if (!fill()) atEnd_ = true;
+  }
+}
+
+// Moves the unread rest to the front, grows the buffer when the rest fills
+// it, and reads one more block. False at the end of the file.
+bool LineReader::fill() {
+  if (file_ == nullptr) return false;
+  const std::size_t rest = end_ - begin_;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, rest);
+    begin_ = 0;
+    end_ = rest;
+  }
+  if (end_ == capacity_) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  const std::size_t got = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
+  end_ += got;
+  if (got > 0) return true;
+  if (std::ferror(file_)) throw cannotRead(path_);
+  return false;
+}
+
+}  // namespace gridfile

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+
+#include "gridfile/line_reader.h"
+#include "gridfile/scan.h"
+#include "gridfile/tokens.h"
+
+namespace gridfile {
+
+// The next line of a data part that holds a token; lines without any token
+// carry no data and are skipped. False at the end of the file.
+inline bool nextDataLine(LineReader& reader, std::string_view& line) {
+  while (reader.next(line)) {
+    if (!Tokens(line).done()) return true;
+  }
+  return false;
+}
+
+// How reading one row of a scalar layout ended.
+enum class RowStatus { kOk, kMissing, kNotNumber };
+
+struct RowResult {
+  RowStatus status;
+  int column;  // the 1-based index of the faulty value
+};
+
+// Reads the values i = 1..count of one row of a scalar layout; each value is
+// a token that begins with a number. Tokens after the count-th are ignored.
+// store(i, value) receives each value in turn.
+template <typename Store>
+RowResult readRow(std::string_view line, int count, Store&& store) {
+  Tokens tokens(line);
+  std::string_view token;
+  for (int i = 1; i <= count; ++i) {
+    if (!tokens.next(token)) return {RowStatus::kMissing, i};
+    double value;
+    if (!scanNumber(token.data(), token.data() + token.size(), value).ok) {
+      return {RowStatus::kNotNumber, i};
+    }
+    store(i, value);
+  }
+  return {RowStatus::kOk, 0};
+}
+
+}  // namespace gridfile

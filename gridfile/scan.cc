@@ -1,0 +1,103 @@
+#include "gridfile/scan.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace gridfile {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skipDigits(const char* p, const char* last) {
+  while (p != last && isDigit(*p)) ++p;
+  return p;
+}
+
+// from_chars reports an underflow like an overflow; strtod tells them apart
+// and rounds an underflow to the nearest double. Only such extreme values
+// take this path, so the copy costs nothing that matters.
+bool convertOutOfRange(const char* first, const char* last, double& value) {
+  const std::string copy(first, last);
+  const double result = std::strtod(copy.c_str(), nullptr);
+  if (std::isinf(result)) return false;
+  value = result;
+  return true;
+}
+
+}  // namespace
+
+const char* skipSpace(const char* first, const char* last) {
+  while (first != last && (*first == ' ' || *first == '\t' || *first == '\r' || *first == '\n' ||
+                           *first == '\v' || *first == '\f')) {
+    ++first;
+  }
+  return first;
+}
+
+ScanResult scanNumber(const char* first, const char* last, double& value) {
+  const char* p = first;
+  if (p != last && (*p == '+' || *p == '-')) ++p;
+  const char* const mantissa = p;
+  p = skipDigits(p, last);
+  bool digits = p != mantissa;
+  if (p != last && *p == '.') {
+    const char* const fraction = p + 1;
+    const char* const fractionEnd = skipDigits(fraction, last);
+    if (!digits && fractionEnd == fraction) return {first, false};
+    digits = true;
+    p = fractionEnd;
+  }
+  if (!digits) return {first, false};
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    if (q != last && (*q == '+' || *q == '-')) ++q;
+    const char* const exponentEnd = skipDigits(q, last);
+    if (exponentEnd != q) p = exponentEnd;
+  }
+  // from_chars takes a minus sign but no plus sign.
+  const char* const start = *first == '+' ? first + 1 : first;
+  double result;
+  const auto [end, error] = std::from_chars(start, p, result, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    if (!convertOutOfRange(start, p, value)) return {first, false};
+    return {p, true};
+  }
+  if (error != std::errc() || end != p) return {first, false};
+  value = result;
+  return {p, true};
+}
+
+ScanResult scanInt(const char* first, const char* last, int& value) {
+  const char* p = first;
+  if (p != last && (*p == '+' || *p == '-')) ++p;
+  const char* const digitsEnd = skipDigits(p, last);
+  if (digitsEnd == p) return {first, false};
+  const char* const start = *first == '+' ? first + 1 : first;
+  int result;
+  const auto [end, error] = std::from_chars(start, digitsEnd, result);
+  if (error != std::errc() || end != digitsEnd) return {first, false};
+  value = result;
+  return {digitsEnd, true};
+}
+
+bool readDouble(std::string_view text, double& value) {
+  const char* const last = text.data() + text.size();
+  return scanNumber(skipSpace(text.data(), last), last, value).ok;
+}
+
+int readInts(std::string_view text, int* values, int count) {
+  const char* p = text.data();
+  const char* const last = p + text.size();
+  for (int n = 0; n < count; ++n) {
+    const ScanResult scanned = scanInt(skipSpace(p, last), last, values[n]);
+    if (!scanned.ok) return n;
+    p = scanned.ptr;
+  }
+  return count;
+}
+
+}  // namespace gridfile

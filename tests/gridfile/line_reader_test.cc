@@ -1,0 +1,84 @@
+#include "gridfile/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gridfile/failure.h"
+#include "tests/support/test_folder.h"
+
+namespace gridfile {
+namespace {
+
+std::vector<std::string> readAll(const std::string& content) {
+  test_support::TestFolder folder;
+  LineReader reader(folder.write("f.txt", content).string());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(LineReaderTest, SplitsAtLineFeeds) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(readAll(""), Lines{});
+  EXPECT_EQ(readAll("\n"), Lines{""});
+  EXPECT_EQ(readAll("a\nb\n"), (Lines{"a", "b"}));
+  EXPECT_EQ(readAll("a\nb"), (Lines{"a", "b"})) << "a last line without a line feed is a line";
+  EXPECT_EQ(readAll("a\r\n\r\nb\r\n"), (Lines{"a\r", "\r", "b\r"}));
+  EXPECT_EQ(readAll("\n\n\n"), (Lines{"", "", ""}));
+}
+
+TEST(LineReaderTest, ReadsLinesLongerThanItsBlockWhole) {
+  // Lines around and far beyond the block size, so that lines cross block
+  // boundaries and the buffer has to grow.
+  const std::string longLine(3'500'000, 'x');
+  const std::string other(1 << 20, 'y');
+  const std::string content = "head\n" + longLine + "\n" + other + "\n" + std::string(1048575, 'z') + "\nend";
+  const std::vector<std::string> lines = readAll(content);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "head");
+  EXPECT_EQ(lines[1], longLine);
+  EXPECT_EQ(lines[2], other);
+  EXPECT_EQ(lines[3].size(), 1048575u);
+  EXPECT_EQ(lines[4], "end");
+}
+
+TEST(LineReaderTest, ManyShortLinesAcrossBlocks) {
+  std::string content;
+  for (int n = 0; n < 300000; ++n) content += std::to_string(n) + "\n";
+  const std::vector<std::string> lines = readAll(content);
+  ASSERT_EQ(lines.size(), 300000u);
+  for (int n = 0; n < 300000; n += 997) EXPECT_EQ(lines[static_cast<std::size_t>(n)], std::to_string(n));
+}
+
+TEST(LineReaderTest, AMissingFileCannotBeRead) {
+  test_support::TestFolder folder;
+  const std::string path = (folder.path() / "missing.dmna").string();
+  try {
+    LineReader reader(path);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message, "*** Datei \"" + path + "\" kann nicht gelesen werden!\n");
+    EXPECT_EQ(f.code, 1);
+  }
+}
+
+TEST(LineReaderTest, ADirectoryCannotBeRead) {
+  test_support::TestFolder folder;
+  const std::string path = folder.path().string();
+  try {
+    LineReader reader(path);
+    std::string_view line;
+    while (reader.next(line)) {
+    }
+    FAIL() << "a directory read as a file";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message, "*** Datei \"" + path + "\" kann nicht gelesen werden!\n");
+    EXPECT_EQ(f.code, 1);
+  }
+}
+
+}  // namespace
+}  // namespace gridfile

@@ -1,0 +1,56 @@
+#include "gridfile/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_folder.h"
+
+namespace gridfile {
+namespace {
+
+TEST(ReadRowTest, ReadsTheValuesOfOneRow) {
+  struct Case {
+    const char* line;
+    int count;
+    RowStatus status;
+    int column;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"1 2 3", 3, RowStatus::kOk, 0, {1, 2, 3}},
+      {"\t1\t 2 3 4 5\r", 3, RowStatus::kOk, 0, {1, 2, 3}},
+      {"1,5 12abc -.5", 3, RowStatus::kOk, 0, {1, 12, -0.5}},
+      {"1 2", 3, RowStatus::kMissing, 3, {1, 2}},
+      {"1 x 3", 3, RowStatus::kNotNumber, 2, {1}},
+      {"1 nan", 2, RowStatus::kNotNumber, 2, {1}},
+      {"*", 1, RowStatus::kNotNumber, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> values;
+    std::vector<int> columns;
+    const RowResult result = readRow(c.line, c.count, [&](int i, double v) {
+      columns.push_back(i);
+      values.push_back(v);
+    });
+    EXPECT_EQ(result.status, c.status) << c.line;
+    EXPECT_EQ(result.column, c.column) << c.line;
+    EXPECT_EQ(values, c.values) << c.line;
+    for (std::size_t n = 0; n < columns.size(); ++n) EXPECT_EQ(columns[n], static_cast<int>(n) + 1);
+  }
+}
+
+TEST(NextDataLineTest, SkipsLinesWithoutTokens) {
+  test_support::TestFolder folder;
+  LineReader reader(folder.write("f", "\n  \t\r\n1 2\n\r\n \n3\n\n").string());
+  std::string_view line;
+  ASSERT_TRUE(nextDataLine(reader, line));
+  EXPECT_EQ(line, "1 2");
+  ASSERT_TRUE(nextDataLine(reader, line));
+  EXPECT_EQ(line, "3");
+  EXPECT_FALSE(nextDataLine(reader, line));
+}
+
+}  // namespace
+}  // namespace gridfile

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct RunResult {
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
+  int exitCode;     // as the shell sees it: -1 becomes 255
+};
+
+// Runs `program` with `args` (no shell involved) in the working directory
+// `cwd`, and waits for it. Standard output may be redirected to `stdoutPath`
+// instead of being captured (for output that cannot be written).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd = ".", const std::string& stdoutPath = "");
+
+}  // namespace test_support

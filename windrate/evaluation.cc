@@ -1,0 +1,3 @@
+#include "windrate/evaluation.h"
+
+int evaluate(const WindField&, Reference&, int) { return kNoWindAtReference; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One reference point: its number, position (Z above the ground), the
+// reference velocities and, once evaluated, the normalised model velocities.
+struct VdiRec {
+  int Index = 0;
+  double X = 0.0;
+  double Y = 0.0;
+  double Z = 0.0;
+  double Vx = 0.0;
+  double Vy = 0.0;
+  double Vz = 0.0;
+  double Wx = 0.0;
+  double Wy = 0.0;
+  double Wz = 0.0;
+  bool HasWind = false;  // the wind field gave a model wind at the point
+};
+
+// The reference data set with the parameters of its test.
+struct Reference {
+  std::string Path;     // the test folder
+  std::string VdiName;  // the data set name inside it, extension included
+  std::vector<VdiRec> Vdi;
+  double X1 = 0.0;  // evaluation box, in the frame in which the inflow runs along +x
+  double X2 = 0.0;
+  double Y1 = 0.0;
+  double Y2 = 0.0;
+  double Z1 = 0.0;
+  double Z2 = 0.0;
+  double RefX = 0.0;  // normalisation point
+  double RefY = 0.0;
+  double RefZ = 10.0;
+  double RefR = 0.0;  // inflow direction in radians
+  double WFac = 0.0;  // absolute tolerance W of the hit test
+  double DFac = 0.0;  // relative tolerance D of the hit test
+};
+
+// Degrees to radians, as the parameter file and the report convert them.
+inline constexpr double kDegree = 0.017453292;

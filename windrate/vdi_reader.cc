@@ -1,0 +1,3 @@
+#include "windrate/vdi_reader.h"
+
+int readVDI(const std::string&, const std::string&, Reference&) { return 0; }
