@@ -9,6 +9,9 @@ flags="-DCMAKE_BUILD_TYPE=Release"
 if [ "${SANITIZE:-0}" = 1 ]; then
   dir=build-sanitize
   flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON"
+  # A grid too large to hold must get the programs' own memory message, not
+  # the sanitizer's report.
+  export ASAN_OPTIONS="allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
 if [ -n "${CI:-}" ]; then
   flags="$flags -DWARNINGS_AS_ERRORS=ON"

@@ -1,3 +1,104 @@
 #include "windrate/vdi_reader.h"
 
-int readVDI(const std::string&, const std::string&, Reference&) { return 0; }
+#include <new>
+#include <string_view>
+
+#include "gridfile/exit_codes.h"
+#include "gridfile/failure.h"
+#include "gridfile/key_line.h"
+#include "gridfile/line_reader.h"
+#include "gridfile/scan.h"
+
+namespace {
+
+bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
+
+// A record line is "%d %lf %lf %lf %lf %lf %lf": an integer and six reals,
+// white space skipped before each; anything behind the seventh value is
+// ignored. Lines that do not convert all seven are not records.
+bool scanRecord(std::string_view line, VdiRec& record) {
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  VdiRec scanned;
+  const gridfile::ScanResult index = gridfile::scanInt(gridfile::skipSpace(p, last), last, scanned.Index);
+  if (!index.ok) return false;
+  p = index.ptr;
+  for (double* value : {&scanned.X, &scanned.Y, &scanned.Z, &scanned.Vx, &scanned.Vy, &scanned.Vz}) {
+    const gridfile::ScanResult real = gridfile::scanNumber(gridfile::skipSpace(p, last), last, *value);
+    if (!real.ok) return false;
+    p = real.ptr;
+  }
+  record = scanned;
+  return true;
+}
+
+// Counts the records of the data set, then reads it again to fill exactly
+// that many.
+void readRecords(const std::string& path, std::vector<VdiRec>& records) {
+  std::string_view line;
+  VdiRec record;
+  std::size_t count = 0;
+  {
+    gridfile::LineReader reader(path);
+    while (reader.next(line)) {
+      if (!isComment(line) && scanRecord(line, record)) ++count;
+    }
+  }
+  try {
+    records.reserve(count);
+  } catch (const std::bad_alloc&) {
+    throw gridfile::failure(gridfile::exit_code::kCannotRead,
+                            "*** Speicher f\xfcr VDI-Daten kann nicht reserviert weren!\n");
+  }
+  gridfile::LineReader reader(path);
+  while (records.size() < count && reader.next(line)) {
+    if (!isComment(line) && scanRecord(line, record)) records.push_back(record);
+  }
+}
+
+// The parameter file's name: the data set name cut at its last '.'.
+std::string parameterFileName(const std::string& name) {
+  return name.substr(0, name.rfind('.')) + ".TXT";
+}
+
+int readParameters(const std::string& path, Reference& reference) {
+  reference.X1 = reference.X2 = reference.Y1 = reference.Y2 = reference.Z1 = reference.Z2 = 0.0;
+  reference.RefX = reference.RefY = 0.0;
+  reference.RefZ = 10.0;
+  reference.WFac = reference.DFac = 0.0;
+  struct Key {
+    std::string_view name;
+    double* target;
+  };
+  const Key keys[] = {
+      {"xmin", &reference.X1},   {"xmax", &reference.X2},   {"ymin", &reference.Y1},
+      {"ymax", &reference.Y2},   {"zmin", &reference.Z1},   {"zmax", &reference.Z2},
+      {"refx", &reference.RefX}, {"refy", &reference.RefY}, {"refz", &reference.RefZ},
+      {"refr", nullptr},         {"wfac", &reference.WFac}, {"dfac", &reference.DFac},
+  };
+  gridfile::LineReader reader(path);
+  std::string_view line;
+  while (reader.next(line)) {
+    if (isComment(line)) continue;
+    for (const Key& key : keys) {
+      if (!gridfile::hasKey(line, key.name)) continue;
+      const std::string_view value = gridfile::valueOf(line, key.name);
+      if (key.target != nullptr) {
+        gridfile::readDouble(value, *key.target);
+      } else if (double degrees; gridfile::readDouble(value, degrees)) {
+        reference.RefR = degrees * kDegree;
+      }
+      break;
+    }
+  }
+  return reader.close();
+}
+
+}  // namespace
+
+int readVDI(const std::string& folder, const std::string& name, Reference& reference) {
+  reference.Path = folder;
+  reference.VdiName = name;
+  readRecords(gridfile::joinPath(folder, name), reference.Vdi);
+  return readParameters(gridfile::joinPath(folder, parameterFileName(name)), reference);
+}

@@ -1,3 +1,165 @@
 #include "windrate/wnd_reader.h"
 
-int readWnd(const std::string&, const std::string&, WindField&) { return 0; }
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "gridfile/exit_codes.h"
+#include "gridfile/failure.h"
+#include "gridfile/key_line.h"
+#include "gridfile/line_reader.h"
+#include "gridfile/scan.h"
+#include "gridfile/tokens.h"
+
+using gridfile::Failure;
+using gridfile::failure;
+namespace exit_code = gridfile::exit_code;
+
+namespace {
+
+// A header value equal to this marker counts as not given.
+constexpr double kUnset = -1e-9;
+
+// What the header gives, before it is checked.
+struct Header {
+  bool separator = false;
+  std::string sequ;
+  int size = -1;
+  int hghb[3] = {-1, -1, -1};
+  int lowb[3] = {0, 0, 0};
+  bool hghbGiven[3] = {false, false, false};
+  bool lowbGiven[3] = {false, false, false};
+  double xmin = kUnset;
+  double ymin = kUnset;
+  double delta = kUnset;
+};
+
+void readTriple(std::string_view text, int* values, bool* given) {
+  const int read = gridfile::readInts(text, values, 3);
+  for (int n = 0; n < read; ++n) given[n] = true;
+}
+
+Header readHeader(gridfile::LineReader& reader) {
+  Header header;
+  std::string folded;
+  std::string_view raw;
+  while (reader.next(raw)) {
+    const std::string_view line = gridfile::foldLower(raw, folded);
+    using gridfile::hasKey;
+    using gridfile::valueOf;
+    if (hasKey(line, "sequ")) {
+      // The value starts behind the key and exactly one separator character.
+      header.sequ.assign(line.size() > 5 ? line.substr(5) : std::string_view());
+    } else if (hasKey(line, "xmin")) {
+      gridfile::readDouble(valueOf(line, "xmin"), header.xmin);
+    } else if (hasKey(line, "ymin")) {
+      gridfile::readDouble(valueOf(line, "ymin"), header.ymin);
+    } else if (hasKey(line, "delta")) {
+      gridfile::readDouble(valueOf(line, "delta"), header.delta);
+    } else if (hasKey(line, "size")) {
+      gridfile::readInts(valueOf(line, "size"), &header.size, 1);
+    } else if (hasKey(line, "hghb")) {
+      readTriple(valueOf(line, "hghb"), header.hghb, header.hghbGiven);
+    } else if (hasKey(line, "lowb")) {
+      readTriple(valueOf(line, "lowb"), header.lowb, header.lowbGiven);
+    }
+    if (gridfile::isSeparator(line)) {
+      header.separator = true;
+      break;
+    }
+  }
+  return header;
+}
+
+// Checks the header in the fixed order of its messages and sets the grid
+// description of `field`; the array is reserved last.
+void checkHeader(const Header& header, const std::string& path, WindField& field) {
+  if (!header.separator) throw gridfile::noDataPart(path);
+  if (header.sequ.find("\"i,j,k\"") == std::string::npos &&
+      header.sequ.find("\"i+,j+,k+\"") == std::string::npos) {
+    throw failure(exit_code::kNoData, "*** sequ \"i,j,k\" erforderlich in Datei \"%s\"!\n", path.c_str());
+  }
+  std::int64_t intervals[3];
+  bool dimensioned = header.size == 16;
+  for (int axis = 0; axis < 3; ++axis) {
+    intervals[axis] = std::int64_t{header.hghb[axis]} - header.lowb[axis];
+    if (!header.hghbGiven[axis] || !header.lowbGiven[axis] || intervals[axis] <= 0) dimensioned = false;
+  }
+  if (!dimensioned) {
+    throw failure(exit_code::kNoData, "*** ung\xfcltige Dimensionierung oder size!=16 in Datei \"%s\"!\n",
+                  path.c_str());
+  }
+  if (header.xmin == kUnset || header.ymin == kUnset || header.delta == kUnset) {
+    throw failure(exit_code::kNoData, "*** ung\xfcltiges Gitter xmin/ymin/dd in Datei \"%s\"!\n", path.c_str());
+  }
+  const Failure noMemory =
+      failure(exit_code::kCannotRead, "*** Speicher f\xfcr Winddaten kann nicht reserviert weren!\n");
+  // The element count and its bytes must be representable, and every index
+  // must fit an int.
+  std::uint64_t elements = 1;
+  for (const std::int64_t n : intervals) {
+    if (n >= std::numeric_limits<int>::max()) throw noMemory;
+    const auto points = static_cast<std::uint64_t>(n) + 1;
+    if (elements > std::numeric_limits<std::size_t>::max() / sizeof(WndRec) / points) throw noMemory;
+    elements *= points;
+  }
+  field.Wnd.reset(new (std::nothrow) WndRec[static_cast<std::size_t>(elements)]);
+  if (!field.Wnd) throw noMemory;
+  field.Nx = static_cast<int>(intervals[0]);
+  field.Ny = static_cast<int>(intervals[1]);
+  field.Nz = static_cast<int>(intervals[2]);
+  field.Xmin = header.xmin;
+  field.Ymin = header.ymin;
+  field.Dd = header.delta;
+}
+
+Failure wrongLineCount() {
+  return failure(exit_code::kLineCount, "Fehler in der Anzahl der Datenzeilen!\n");
+}
+
+// The element lines, i outermost and k fastest, up to the end of the file or
+// a line beginning with '*'.
+void readElements(gridfile::LineReader& reader, WindField& field) {
+  int i = 0;
+  int j = 0;
+  int k = -1;
+  WndRec* element = field.Wnd.get();
+  std::string_view line;
+  while (reader.next(line) && !gridfile::isSeparator(line)) {
+    gridfile::Tokens tokens(line);
+    if (tokens.done()) continue;
+    if (++k > field.Nz) {
+      k = 0;
+      if (++j > field.Ny) {
+        j = 0;
+        ++i;
+      }
+    }
+    if (i > field.Nx) throw wrongLineCount();
+    double* const values[4] = {&element->Z, &element->Vx, &element->Vy, &element->Vz};
+    for (int s = 0; s < 4; ++s) {
+      std::string_view token;
+      if (!tokens.next(token)) {
+        throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
+      }
+      if (!gridfile::scanNumber(token.data(), token.data() + token.size(), *values[s]).ok) {
+        throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
+      }
+    }
+    ++element;
+  }
+  if (i != field.Nx || j != field.Ny || k != field.Nz) throw wrongLineCount();
+}
+
+}  // namespace
+
+int readWnd(const std::string& folder, const std::string& name, WindField& field) {
+  field.Path = folder;
+  field.WndName = name;
+  const std::string path = gridfile::joinPath(folder, name);
+  gridfile::LineReader reader(path);
+  checkHeader(readHeader(reader), path, field);
+  readElements(reader, field);
+  return 0;
+}
