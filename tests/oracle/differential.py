@@ -12,6 +12,7 @@ non-zero when anything failed.
 import argparse
 import difflib
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -30,15 +31,28 @@ WRITE_FAILURE = b"*** Fehler beim Schreiben der Ausgabe!\n"
 TIMEOUT = 60
 
 
+def child_environment():
+    # A sanitizer build aborts on an allocation beyond its limit instead of
+    # failing it; let it fail, so the memory message can be checked there too.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "allocator_may_return_null=1"]))
+    return env
+
+
+ENVIRONMENT = child_environment()
+SANITIZER_NOTE = re.compile(rb"==\d+==WARNING: AddressSanitizer failed to allocate [^\n]*\n")
+
+
 def run_binary(binary, argv, root, stdout_path=None):
     """(stdout, stderr, exit code as the shell sees it)."""
     args = [os.fsencode(binary)] + argv[1:]
     if stdout_path:
         with open(stdout_path, "wb") as out:
-            proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        return b"", proc.stderr, proc.returncode & 0xFF
-    proc = subprocess.run(args, cwd=root, capture_output=True, timeout=TIMEOUT)
-    return proc.stdout, proc.stderr, proc.returncode & 0xFF
+            proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                  env=ENVIRONMENT)
+        return b"", SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
+    proc = subprocess.run(args, cwd=root, capture_output=True, timeout=TIMEOUT, env=ENVIRONMENT)
+    return proc.stdout, SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
 
 
 def show(data, limit=600):

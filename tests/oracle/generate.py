@@ -247,6 +247,10 @@ def reference_points(rng, w, params, field):
         if rng.random() < 0.1:
             x = w["xmin"] + rng.randint(0, nx) * w["dd"]  # on a face, the far edge included
         x, y = round(x, rng.choice([1, 2, 3])), round(y, rng.choice([1, 2, 3]))
+        if rng.random() < 0.05:
+            # just beside the near or the far edge
+            x = math.nextafter(rng.choice([w["xmin"], w["xmin"] + span_x]), rng.choice([-math.inf, math.inf]))
+            y = math.nextafter(rng.choice([w["ymin"], w["ymin"] + span_y]), rng.choice([-math.inf, math.inf]))
         z = rng.choice([round(rng.uniform(0, top), 2), round(rng.uniform(0, top), 1),
                         w["levels"][rng.randint(0, nz)] - w["levels"][0], 0.0,
                         round(rng.uniform(-1, 0), 1), round(top + rng.uniform(0, 3), 1)])
@@ -381,7 +385,7 @@ def gen_windrate(rng, root):
     mutation = rng.random() < 0.6
 
     # Faults that must reach the evaluation are made in the geometry first.
-    eval_fault = rng.randrange(12) if mutation and rng.random() < 0.3 else None
+    eval_fault = rng.randrange(13) if mutation and rng.random() < 0.3 else None
     if eval_fault == 0:
         params["refx"] = w["xmin"] - rng.choice([0.001, 1, 1e6])
         notes.append("normalisation point left of the field")
@@ -431,6 +435,11 @@ def gen_windrate(rng, root):
     elif eval_fault == 11:
         params["refz"] = rng.choice([0.0, -1.0])
         notes.append("normalisation point at or below the ground")
+    elif eval_fault == 12:
+        for key in rng.sample(sorted(w["values"]), max(1, len(w["values"]) // 4)):
+            v = w["values"][key]
+            w["values"][key] = (v[0], v[1] * -80, v[2] * rng.choice([1, -120]), v[3] * -400)
+        notes.append("strong reverse wind in places")
     field = field_of(w)
 
     points = reference_points(rng, w, params, field)
@@ -461,7 +470,7 @@ def gen_windrate(rng, root):
         argv.append(latin1(rng.choice(["-l", "-l", "-list", "-lx", "-x", "l", "-L", "--l", ""])))
         if rng.random() < 0.2:
             argv.append(b"surplus")
-    if rng.random() < 0.04:
+    if rng.random() < 0.02:
         argv = argv[:rng.randint(1, 3)]
         notes.append("usage")
     return Case(argv, notes)
@@ -469,7 +478,7 @@ def gen_windrate(rng, root):
 
 def mutate_windrate(rng, grid, vdi, par, w):
     nx, ny, nz = w["n"]
-    m = rng.randrange(46)
+    m = rng.randrange(47)
     if m == 0:
         grid.missing = True
         return "wind file missing"
@@ -667,6 +676,9 @@ def mutate_windrate(rng, grid, vdi, par, w):
     if m == 44:
         par.lines.append("refr %s" % rng.choice(["270", "180", "0", "-90", "630", "abc"]))
         return "inflow overridden"
+    if m == 45:
+        grid.header.insert(rng.randint(0, len(grid.header)), rng.choice(["*", "* early", "**"]))
+        return "separator inside the header"
     return "unchanged (%d)" % m
 
 
@@ -765,7 +777,7 @@ def gen_profrate(rng, root):
 
 def mutate_profrate(rng, cnc, dev, exp, counts):
     nx, ny, nz = counts
-    m = rng.randrange(34)
+    m = rng.randrange(36)
     target, tname = (cnc, "concentration") if rng.random() < 0.5 else (dev, "deviation")
     if m == 0:
         target.missing = True
@@ -871,11 +883,13 @@ def mutate_profrate(rng, cnc, dev, exp, counts):
             exp.lines[starts[0]] = "S = 30 1 50 0 1 2"
         return "start line S = 30"
     if m == 25:
-        exp.lines.insert(0, "S = 3 1 50 0 1 0.5")
-        exp.lines.insert(1, "2 100 0 3 1.5E-1")
+        starts = [n for n, line in enumerate(exp.lines) if line.startswith("S = 3")]
+        if starts:
+            del exp.lines[:starts[0]]
         return "start line first"
     if m == 26:
-        exp.lines = [line.replace(" ", "\t") for line in exp.lines]
+        exp.lines = [line[:5] + line[5:].replace(" ", "\t") if line.startswith("S = 3") else line.replace(" ", "\t")
+                     for line in exp.lines]
         return "tabs in measured data"
     if m == 27:
         exp.lines = ["S = 3 1 50 0 %s 0.5" % z for z in ["0", "2", "1.999", "2.0", "-0.0", "%d" % (2 * nz)]] + \
@@ -905,6 +919,12 @@ def mutate_profrate(rng, cnc, dev, exp, counts):
     if m == 33:
         exp.lines.insert(rng.randint(0, len(exp.lines)), "S = 3")
         return "empty start line somewhere"
+    if m == 34:
+        target.header.insert(rng.randint(0, len(target.header)), "*")
+        return "%s separator inside the header" % tname
+    if m == 35 and target.data:
+        target.data.insert(rng.randint(0, len(target.data)), rng.choice(["*", "* 1 2"]))
+        return "%s separator inside the data" % tname
     return "unchanged (%d)" % m
 
 
@@ -988,7 +1008,7 @@ def mutate_peakrate(rng, case, name, missing):
     nx, ny = case["n"]
     which = rng.choice(["cnc", "dev"])
     g = case[which]
-    m = rng.randrange(30)
+    m = rng.randrange(32)
     label = "%s %s" % (name, which)
     if m == 0:
         missing.add(name)
@@ -1109,6 +1129,12 @@ def mutate_peakrate(rng, case, name, missing):
             fields[rng.randrange(len(fields))] = rng.choice(["1e308", "1e400", "4e-320", "-1e308"])
             g.data[n] = " ".join(fields)
         return "%s extreme values" % label
+    if m == 30:
+        g.header.insert(rng.randint(0, len(g.header)), "*")
+        return "%s separator inside the header" % label
+    if m == 31 and g.data:
+        g.data.insert(rng.randint(0, len(g.data)), rng.choice(["*", "** 1 2"]))
+        return "%s separator inside the data" % label
     return "unchanged (%d)" % m
 
 
