@@ -298,10 +298,13 @@ std::vector<Case> allCases() {
     cases.push_back({"EachCountsLineIsCheckedAtOnce", {{kConc, gridText(twice)}}, badStructure(kConc), 10});
   }
   {
+    // 17.5 / 100 shows as 0.17, 17.5 * 0.01 would show as 0.18.
     Grid five = conc;
-    five.cell = [](int, int, int) { return std::string("5"); };
+    five.cell = [](int i, int j, int) { return std::string(profileAt(i, j) == 1 ? "17.5" : "5"); };
     cases.push_back({"DeviationIsShownAsFraction", {{kConc, gridText(five)}, {kDev, gridText(five)}},
-                     report(kMeasuredShown, kNz, [](int, int) { return 5.0; }, [](int, int) { return 0.05; }), 0});
+                     report(kMeasuredShown, kNz, [](int profile, int) { return profile == 1 ? 17.5 : 5.0; },
+                            [](int profile, int) { return profile == 1 ? 17.5 / 100.0 : 0.05; }),
+                     0});
   }
   {
     Grid trailing = conc;
