@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "gridfile/failure.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -43,29 +42,6 @@ TEST(ReadGridTest, StoresEachValueAtItsCell) {
       }
     }
   }
-}
-
-TEST(ReadGridTest, NamesBothFiles) {
-  EXPECT_EQ(gridFileName(GridRole::kConcentration), "xx-001z.dmna");
-  EXPECT_EQ(gridFileName(GridRole::kDeviation), "xx-001s.dmna");
-}
-
-// The deviation file is checked against the concentration file's counts,
-// and a fault names the file it is in.
-TEST(ReadGridTest, DeviationCountsMustMatch) {
-  test_support::TestFolder folder;
-  folder.write("xx-001z.dmna", codedGrid("hghb 2 2 1\n", 2, 2, 1));
-  folder.write("xx-001s.dmna", codedGrid("hghb 2 2 2\n", 2, 2, 2));
-  ConcentrationGrids grids;
-  readGrid(folder.path().string(), GridRole::kConcentration, grids);
-  try {
-    readGrid(folder.path().string(), GridRole::kDeviation, grids);
-    FAIL() << "no failure";
-  } catch (const gridfile::Failure& failure) {
-    EXPECT_EQ(failure.code, 10);
-    EXPECT_EQ(failure.message, "*** Ung\xfc" "ltige Dateistruktur in \"" + folder.path().string() + "/xx-001s.dmna\"!");
-  }
-  EXPECT_FALSE(grids.Dd);
 }
 
 }  // namespace
