@@ -133,8 +133,12 @@ TEST(PeakrateRunTest, ReadsValidFolders) {
       grid("xmin -20\nymin -10\ndelta 10\nhghb 4 2\n", {"0.5 2.0 1.0 0.0", "1.0 2.0 0.3 0.1"});
   const std::string workedDev = grid("hghb 4 2\n", {"1 2 3 4", "5 4.0 7 8"});
   const std::string plainDev = deviation("3");
+  // The header of the case "ohne" of t1() and the rows of a run whose three
+  // cases all read as that case.
+  const std::string ohneHeader = "xmin 145\nymin -5\ndelta 10\nhghb 2 2\n";
+  const std::string ohneRows = sameRows(" 1.00  0.03      150\n");
   Files tiny = t1();
-  tiny["ohne/" + kCnc] = grid("xmin 145\nymin -5\ndelta 10\nhghb 2 2\n", {"0 1e-31", "1e-30 0"});
+  tiny["ohne/" + kCnc] = grid(ohneHeader, {"0 1e-31", "1e-30 0"});
   tiny["lee/" + kCnc] = grid("xmin 225\nymin -5\ndelta 10\nhghb 2 2\n", {"0 1e-31", "2e-30 0"});
   tiny["luv/" + kCnc] = grid("xmin 85\nymin -5\ndelta 10\nhghb 2 2\n", {"0 1e-31", "0.5e-30 0"});
 
@@ -165,37 +169,37 @@ TEST(PeakrateRunTest, ReadsValidFolders) {
        allCases(grid("xmin 0\nymin 0\ndelta 10\nhghb 2 2\n", {"-5 0", "0 1e-300"}), plainDev),
        sameRows(" 1.00  0.09       16\n")},
       {"blank lines before and between rows",
-       allCases(grid("xmin 145\nymin -5\ndelta 10\nhghb 2 2\n", {"", " \t", "0.2 0.1", "\r", "", "1.0 0.5"}),
+       allCases(grid(ohneHeader, {"", " \t", "0.2 0.1", "\r", "", "1.0 0.5"}),
                 grid("hghb 2 2\n", {"\t\t", "9 9", " ", "3 9", ""})),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"surplus values and text behind a number",
-       allCases(grid("xmin 145\nymin -5\ndelta 10\nhghb 2 2\n", {"0.2 0.1 7 x", "1,5 0.5e0xyz 99"}),
+       allCases(grid(ohneHeader, {"0.2 0.1 7 x", "1,5 0.5e0xyz 99"}),
                 grid("hghb 2 2\n", {"9 9 9", "3abc 9 ?"})),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"lines after the last row are not read",
        allCases(concentration("145", "1.0") + "***\nnot a number\n", plainDev + "x\n"),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"concentration keys in any case, deviation keys ignored but hghb",
        allCases(grid("XMIN 145\nYmin -5\nDELTA 10\nHgHb 2 2\n", {"0.2 0.1", "1.0 0.5"}),
                 grid("xmin x\nHGHB 7 7\nhghb 2 2\nHGHB 9 9\n", {"9 9", "3 9"})),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"header values: white space, no blank behind the key, exponents, last readable counts",
        allCases(grid("xmin 7\nxmin\t \v1.45E2 m\nxmin abc\nymin-5\ndelta\t1e1\nhghb\t9 9\nhghb 2 2 5\n"
                      "form \"%10.3e\"\nsequ \"j-,i+\"\n",
                      {"0.2 0.1", "1.0 0.5"}),
                 grid("dims 2\nhghb 2 2 3\nhghb\t2\t2\n", {"9 9", "3 9"})),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"a key with other letters behind it, its value unreadable",
        allCases(grid("xminimum 3\nxmin 145\nymin -5\ndelta 10\ndeltax 20\nhghb 2 2\n", {"0.2 0.1", "1.0 0.5"}),
                 plainDev),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"a single cell and a negative deviation",
        allCases(grid("xmin 0\nymin 0\ndelta 2\nhghb 1 1\n", {"4"}), grid("hghb 1 1\n", {"-250"})),
        sameRows(" 1.00 -2.50        1\n")},
       {"CRLF line ends and a last line without a line feed",
        allCases("xmin 145\r\nymin -5\r\ndelta 10\r\nhghb 2 2\r\n*\r\n0.2 0.1\r\n\r\n1.0 0.5",
                 "hghb 2 2\r\n*\r\n9 9\r\n3 9"),
-       sameRows(" 1.00  0.03      150\n")},
+       ohneRows},
       {"rows longer than 4000 characters", allCases(longCnc, longDev), sameRows(" 1.00  0.06      500\n")},
   };
   for (const Case& c : cases) {
@@ -298,7 +302,7 @@ TEST(PeakrateRunTest, ReportsEachFaultAfterTheRowsBefore) {
 
 // Faults that depend on both files or on a whole case folder.
 TEST(PeakrateRunTest, ReportsFaultsInTheirOrder) {
-  const std::string lee = kHead + kT1Rows[0];
+  const std::string untilLee = kHead + kT1Rows[0];
   Files noLee = t1();
   noLee.erase("lee/" + kCnc);
   noLee.erase("lee/" + kDev);
@@ -307,9 +311,9 @@ TEST(PeakrateRunTest, ReportsFaultsInTheirOrder) {
   bothBroken["ohne/" + kCnc] = grid("xmin 0\nymin 0\ndelta 10\nhghb 2 2\n", {"1 2"});
   bothBroken.erase("ohne/" + kDev);
 
-  Files zeroAndNoDev = t1();  // the search comes after both files are read
-  zeroAndNoDev["luv/" + kCnc] = grid("xmin 0\nymin 0\ndelta 10\nhghb 2 2\n", {"0 0", "0 0"});
-  zeroAndNoDev["luv/" + kDev] = grid("hghb 2 2\n", {"1 2", "3"});
+  Files zeroAndBadDev = t1();  // the search comes after both files are read
+  zeroAndBadDev["luv/" + kCnc] = grid("xmin 0\nymin 0\ndelta 10\nhghb 2 2\n", {"0 0", "0 0"});
+  zeroAndBadDev["luv/" + kDev] = grid("hghb 2 2\n", {"1 2", "3"});
 
   Files swapped = t1();
   swapped["lee/" + kCnc] = grid("xmin 0\nymin 0\ndelta 10\nhghb 3 2\n", {"1 2 3", "4 5 6"});
@@ -322,11 +326,12 @@ TEST(PeakrateRunTest, ReportsFaultsInTheirOrder) {
     int exitCode;
   };
   const Case cases[] = {
-      {"case folder lee missing", noLee, lee + "*** Datei \"T/lee/xx-j00z.dmna\" kann nicht gelesen werden!\n", 1},
+      {"case folder lee missing", noLee,
+       untilLee + "*** Datei \"T/lee/xx-j00z.dmna\" kann nicht gelesen werden!\n", 1},
       {"concentration fault before a deviation fault", bothBroken, kHead + "*** EOF f\xfcr j=1 gefunden!\n", 3},
-      {"deviation fault before the search", zeroAndNoDev, lee + kT1Rows[1] + "Datenelement (2,1) nicht gefunden!\n",
+      {"deviation fault before the search", zeroAndBadDev, untilLee + kT1Rows[1] + "Datenelement (2,1) nicht gefunden!\n",
        5},
-      {"deviation size swapped", swapped, lee + "*** Ung\xfcltige Dateistruktur in \"T/lee/xx-j00s.dmna\"!", 10},
+      {"deviation size swapped", swapped, untilLee + "*** Ung\xfcltige Dateistruktur in \"T/lee/xx-j00s.dmna\"!", 10},
   };
   for (const Case& c : cases) {
     const test_support::RunResult result = run(c.files);
