@@ -39,15 +39,16 @@ WindField faceField(const std::vector<double>& faces) {
 }
 
 VdiRec point(int index, double x, double y, double z, double vx, double vy, double vz) {
-  VdiRec p;
-  p.Index = index;
-  p.X = x;
-  p.Y = y;
-  p.Z = z;
-  p.Vx = vx;
-  p.Vy = vy;
-  p.Vz = vz;
-  return p;
+  return VdiRec{index, x, y, z, vx, vy, vz, 0.0, 0.0, 0.0, false};
+}
+
+void setBox(Reference& reference, double x1, double x2, double y1, double y2, double z1, double z2) {
+  reference.X1 = x1;
+  reference.X2 = x2;
+  reference.Y1 = y1;
+  reference.Y2 = y2;
+  reference.Z1 = z1;
+  reference.Z2 = z2;
 }
 
 // Parameters with a wide box, the normalisation point on face 0 at z = 15.
@@ -56,12 +57,7 @@ Reference parameters(double refr, std::vector<VdiRec> points = {}) {
   reference.Path = "T";
   reference.VdiName = "v.dat";
   reference.Vdi = std::move(points);
-  reference.X1 = -5.0;
-  reference.X2 = 100.0;
-  reference.Y1 = -5.0;
-  reference.Y2 = 5.5;
-  reference.Z1 = 0.0;
-  reference.Z2 = 20.0;
+  setBox(reference, -5.0, 100.0, -5.0, 5.5, 0.0, 20.0);
   reference.RefX = 0.0;
   reference.RefY = 5.0;
   reference.RefZ = 15.0;
@@ -210,12 +206,7 @@ TEST(EvaluateTest, BoxBoundsAreInclusiveAndRowsRunWithoutGaps) {
       point(9, 20.0, 5.0, 12.0, 1.0, 0.0, 0.0), point(10, 20.0, 5.0, below(12.0), 1.0, 0.0, 0.0),
       point(11, 20.0, 5.0, 15.0, 1.0, 0.0, 0.0), point(12, 20.0, 5.0, above(15.0), 1.0, 0.0, 0.0),
   });
-  reference.X1 = 10.0;
-  reference.X2 = 30.0;
-  reference.Y1 = 2.0;
-  reference.Y2 = 8.0;
-  reference.Z1 = 12.0;
-  reference.Z2 = 15.0;
+  setBox(reference, 10.0, 30.0, 2.0, 8.0, 12.0, 15.0);
   const std::string out = evaluated(field, reference, 1).out;
   const std::vector<std::pair<int, int>> expected = {{1, 1}, {2, 3}, {3, 5}, {4, 7}, {5, 9}, {6, 11}};
   EXPECT_EQ(rowsOf(out), expected) << out;
@@ -239,10 +230,7 @@ TEST(EvaluateTest, BoxIsGivenInTheFrameOfTheInflow) {
     Reference reference = parameters(refr, points);
     reference.RefX = 0.0;
     reference.RefY = 0.0;
-    reference.X1 = 4.0;
-    reference.X2 = 6.0;
-    reference.Y1 = -25.0;
-    reference.Y2 = -15.0;
+    setBox(reference, 4.0, 6.0, -25.0, -15.0, 0.0, 20.0);
     const Report report = evaluated(field, reference, 1);
     EXPECT_EQ(report.result, 0);
     return rowsOf(report.out);
