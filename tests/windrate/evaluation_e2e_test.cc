@@ -133,6 +133,73 @@ TEST(WindrateRunTest, BoxIsTurnedWithTheInflow) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST(WindrateRunTest, AFourthArgumentBeginningWithMinusLSwitchesTheListingOn) {
+  TestFolder folder;
+  writeStraightFlow(folder);
+  struct Case {
+    std::vector<std::string> extra;
+    bool listing;
+  };
+  const Case cases[] = {
+      {{"-l"}, true},   {{"-lang"}, true}, {{"-L"}, false},      {{"l"}, false},
+      {{"-x"}, false},  {{"-"}, false},    {{"x", "-l"}, false}, {{"-l", "more", "args"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"case", "w.dmna", "v.dat"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto run = runProgram(WINDRATE_BIN, args, folder.path().string());
+    const std::string listed = run.out.substr(0, run.out.find("Ordner"));
+    EXPECT_EQ(listed.find(kHeader) != std::string::npos, c.listing) << c.extra.front();
+    EXPECT_TRUE(run.out.ends_with(kStraightSummary)) << c.extra.front();
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// Runs that end inside the evaluation: the banner, then one message.
+TEST(WindrateRunTest, FailedEvaluationsPrintTheirMessageAfterTheBanner) {
+  struct Case {
+    const char* name;
+    std::string wind;
+    std::string params;
+    std::string message;
+    int exitCode;
+  };
+  const auto uniform = [](const char* v) {
+    return [v](int, int) { return std::string(v); };
+  };
+  std::string tooManyLayers = "sequ \"i,j,k\"\nsize 16\nxmin 0\nymin 0\ndelta 10\nlowb 0 0 0\nhghb 1 1 200\n*\n";
+  for (int n = 0; n < 4 * 201; ++n) tooManyLayers += std::to_string(n % 201) + " 1 0 0\n";
+  std::string uneven = windField(2, 1, 0, 0, uniform("2 0 0"));
+  // Element (2, 0, 1), the 14th element line, lies a little higher than its
+  // neighbours at level 1.
+  std::size_t at = uneven.find("*\n") + 2;
+  for (int n = 0; n < 13; ++n) at = uneven.find('\n', at) + 1;
+  uneven.replace(at, 2, "10.000001");
+  const std::string params = "xmin 0\nxmax 30\nymin 0\nymax 10\nzmin 0\nzmax 20\nrefy 5\nrefz 15\nrefr 270\n";
+  const Case cases[] = {
+      {"NormalisationPointOutside", windField(2, 1, 0, 0, uniform("2 0 0")), params + "refx -5\n",
+       "*** Fehler bei der Auswertung (-1)!\n", 255},
+      {"NormalisationPointAboveTheTop", windField(2, 1, 0, 0, uniform("2 0 0")), params + "refx 5\nrefz 20.5\n",
+       "*** Fehler bei der Auswertung (-1)!\n", 255},
+      {"WindAgainstTheInflow", windField(2, 1, 0, 0, uniform("-2 0 0")), params + "refx 5\n",
+       "*** Fehler bei der Auswertung (-2)!\n", 255},
+      {"NoWindAtAll", windField(2, 1, 0, 0, uniform("0 0 0")), params + "refx 5\n",
+       "*** Fehler bei der Auswertung (-2)!\n", 255},
+      {"TooManyLayers", tooManyLayers, params + "refx 5\n", "*** maximal 199 Vertikalintervalle erlaubt!\n", 1},
+      {"UnevenTerrain", uneven, params + "refx 15\n",
+       "*** Auswertung nur f\xfcr ebenes Gel\xe4nde implementiert!\n", 1},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    folder.write("case/w.dmna", c.wind);
+    folder.write("case/v.dat", "1 5 5 15 1 0 0\n");
+    folder.write("case/v.TXT", c.params);
+    const auto run = runProgram(WINDRATE_BIN, {"case", "w.dmna", "v.dat", "-l"}, folder.path().string());
+    EXPECT_EQ(run.out, "Test case:\n" + c.message) << c.name;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+  }
+}
+
 TEST(WindrateRunTest, ExampleFolderGivesItsExpectedReport) {
   std::ifstream expected(std::string(WINDRATE_EXAMPLES) + "/windrate/expected.txt", std::ios::binary);
   ASSERT_TRUE(expected) << "examples/windrate/expected.txt is missing";
