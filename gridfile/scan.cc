@@ -141,4 +141,24 @@ int readInts(std::string_view text, int* values, int count) {
   return count;
 }
 
+bool readRecord(std::string_view text, int& integer, double* reals, int count) {
+  const char* p = text.data();
+  const char* const last = p + text.size();
+  int scannedInteger;
+  const ScanResult first = scanInt(skipSpace(p, last), last, scannedInteger);
+  if (!first.ok) return false;
+  p = first.ptr;
+  constexpr int kMaxReals = 8;
+  double scanned[kMaxReals];
+  if (count > kMaxReals) return false;
+  for (int n = 0; n < count; ++n) {
+    const ScanResult real = scanNumber(skipSpace(p, last), last, scanned[n]);
+    if (!real.ok) return false;
+    p = real.ptr;
+  }
+  integer = scannedInteger;
+  for (int n = 0; n < count; ++n) reals[n] = scanned[n];
+  return true;
+}
+
 }  // namespace gridfile

@@ -1,10 +1,9 @@
 #include "peakrate/case_grid.h"
 
 #include <cstdint>
-#include <limits>
-#include <new>
 #include <string_view>
 
+#include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/key_line.h"
@@ -19,12 +18,8 @@ namespace exit_code = gridfile::exit_code;
 // An array of exactly nx * ny doubles (both at least 1). A size whose bytes
 // cannot even be counted gets the same message as an array that cannot be had.
 CaseGrid allocateGrid(int nx, int ny) {
-  const std::int64_t count = std::int64_t{nx} * std::int64_t{ny};
-  constexpr auto kMaxCount =
-      static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
-  if (count > kMaxCount) throw gridfile::noMemory();
   CaseGrid grid;
-  grid.cells.reset(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+  grid.cells = gridfile::allocateArray<double>({static_cast<std::uint64_t>(nx), static_cast<std::uint64_t>(ny)});
   if (!grid.cells) throw gridfile::noMemory();
   grid.nx = nx;
   grid.ny = ny;

@@ -1,9 +1,10 @@
 #include "profrate/grid_reader.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string_view>
 
+#include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/key_line.h"
@@ -41,9 +42,9 @@ bool countsAccepted(GridRole role, const int (&counts)[3], int found, const Conc
 }
 
 std::unique_ptr<double[]> allocateCells(const ConcentrationGrids& grids) {
-  const std::size_t size = static_cast<std::size_t>(grids.Nx) * static_cast<std::size_t>(grids.Ny) *
-                           static_cast<std::size_t>(grids.Nz);
-  std::unique_ptr<double[]> cells(new (std::nothrow) double[size]);
+  auto cells = gridfile::allocateArray<double>({static_cast<std::uint64_t>(grids.Nx),
+                                                static_cast<std::uint64_t>(grids.Ny),
+                                                static_cast<std::uint64_t>(grids.Nz)});
   if (!cells) throw gridfile::noMemory();
   return cells;
 }

@@ -1,9 +1,10 @@
 #include "profrate/measured_data.h"
 
 #include <cmath>
-#include <new>
+#include <cstdint>
 #include <string_view>
 
+#include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/line_reader.h"
@@ -25,18 +26,9 @@ gridfile::Failure cannotBeRead(const std::string& path) {
 // number reader takes "E" like "e", so a capital exponent letter reads as a
 // small one.
 bool scanRecord(std::string_view text, ExpRec& record) {
-  const char* p = text.data();
-  const char* const last = p + text.size();
   int number;
-  const gridfile::ScanResult index = gridfile::scanInt(gridfile::skipSpace(p, last), last, number);
-  if (!index.ok) return false;
-  p = index.ptr;
   double values[4];
-  for (double& value : values) {
-    const gridfile::ScanResult real = gridfile::scanNumber(gridfile::skipSpace(p, last), last, value);
-    if (!real.ok) return false;
-    p = real.ptr;
-  }
+  if (!gridfile::readRecord(text, number, values, 4)) return false;
   record = ExpRec{values[0], values[1], values[2], kConcentrationScale * values[3]};
   return true;
 }
@@ -47,7 +39,7 @@ int equals(double a, double b) { return std::fabs(a - b) < kTolerance ? 1 : 0; }
 
 void readMeasured(const std::string& folder, MeasuredData& data) {
   gridfile::LineReader reader(gridfile::joinPath(folder, kFileExp));
-  data.Ee.reset(new (std::nothrow) ExpRec[static_cast<std::size_t>(data.Ne)]);
+  data.Ee = gridfile::allocateArray<ExpRec>({static_cast<std::uint64_t>(data.Ne)});
   if (!data.Ee) throw gridfile::noMemory();
   data.Filled = 0;
 
