@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -9,6 +10,12 @@
 namespace gridfile {
 
 namespace {
+
+// Digits that always fit the 64-bit mantissa of the fast path.
+constexpr int kFastDigits = 19;
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,24 +46,58 @@ const char* skipSpace(const char* first, const char* last) {
 }
 
 ScanResult scanNumber(const char* first, const char* last, double& value) {
+  // One pass finds the extent of the number and gathers its first digits and
+  // its exponent, so that the common case converts without a second pass.
   const char* p = first;
+  const bool negative = p != last && *p == '-';
   if (p != last && (*p == '+' || *p == '-')) ++p;
-  const char* const mantissa = p;
-  p = skipDigits(p, last);
-  bool digits = p != mantissa;
-  if (p != last && *p == '.') {
-    const char* const fraction = p + 1;
-    const char* const fractionEnd = skipDigits(fraction, last);
-    if (!digits && fractionEnd == fraction) return {first, false};
-    digits = true;
-    p = fractionEnd;
+  std::uint64_t mantissa = 0;
+  int digits = 0;  // digits gathered into mantissa, leading zeros included
+  int scale = 0;   // decimal places among them
+  const char* const integer = p;
+  for (; p != last && isDigit(*p); ++p, ++digits) {
+    if (digits < kFastDigits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
-  if (!digits) return {first, false};
+  bool hasDigits = p != integer;
+  if (p != last && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p != last && isDigit(*p); ++p, ++digits, ++scale) {
+      if (digits < kFastDigits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    hasDigits = hasDigits || p != fraction;
+  }
+  if (!hasDigits) return {first, false};
+  int exponent = 0;
+  bool exponentFits = true;
   if (p != last && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
+    const bool exponentNegative = q != last && *q == '-';
     if (q != last && (*q == '+' || *q == '-')) ++q;
-    const char* const exponentEnd = skipDigits(q, last);
-    if (exponentEnd != q) p = exponentEnd;
+    const char* const exponentDigits = q;
+    for (; q != last && isDigit(*q); ++q) {
+      if (exponent < 100000) {
+        exponent = exponent * 10 + (*q - '0');
+      } else {
+        exponentFits = false;
+      }
+    }
+    if (q != exponentDigits) {
+      p = q;
+      if (exponentNegative) exponent = -exponent;
+    } else {
+      exponent = 0;
+    }
+  }
+  // Exact fast path: a mantissa of at most 2^53 and a power of ten of at
+  // most 10^22 are both exact doubles, so one multiplication or division
+  // rounds correctly.
+  const int power = exponent - scale;
+  if (digits <= kFastDigits && exponentFits && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
+      power <= 22) {
+    double result = static_cast<double>(mantissa);
+    result = power < 0 ? result / kPowersOfTen[-power] : result * kPowersOfTen[power];
+    value = negative ? -result : result;
+    return {p, true};
   }
   // from_chars takes a minus sign but no plus sign.
   const char* const start = *first == '+' ? first + 1 : first;
@@ -98,6 +139,26 @@ int readInts(std::string_view text, int* values, int count) {
     p = scanned.ptr;
   }
   return count;
+}
+
+bool readRecord(std::string_view text, int& integer, double* reals, int count) {
+  const char* p = text.data();
+  const char* const last = p + text.size();
+  int scannedInteger;
+  const ScanResult first = scanInt(skipSpace(p, last), last, scannedInteger);
+  if (!first.ok) return false;
+  p = first.ptr;
+  constexpr int kMaxReals = 8;
+  double scanned[kMaxReals];
+  if (count > kMaxReals) return false;
+  for (int n = 0; n < count; ++n) {
+    const ScanResult real = scanNumber(skipSpace(p, last), last, scanned[n]);
+    if (!real.ok) return false;
+    p = real.ptr;
+  }
+  integer = scannedInteger;
+  for (int n = 0; n < count; ++n) reals[n] = scanned[n];
+  return true;
 }
 
 }  // namespace gridfile

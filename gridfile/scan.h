@@ -31,4 +31,9 @@ const char* skipSpace(const char* first, const char* last);
 bool readDouble(std::string_view text, double& value);
 int readInts(std::string_view text, int* values, int count);
 
+// A record line as "%d %lf %lf ..." reads it: an integer, then `count`
+// reals, white space skipped before each; anything behind them is ignored.
+// True when all were read; the targets are written only then.
+bool readRecord(std::string_view text, int& integer, double* reals, int count);
+
 }  // namespace gridfile

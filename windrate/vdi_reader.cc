@@ -13,22 +13,17 @@ namespace {
 
 bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
 
-// A record line is "%d %lf %lf %lf %lf %lf %lf": an integer and six reals,
-// white space skipped before each; anything behind the seventh value is
-// ignored. Lines that do not convert all seven are not records.
+// A record line is an integer and six reals; lines that do not give all
+// seven are not records.
 bool scanRecord(std::string_view line, VdiRec& record) {
-  const char* p = line.data();
-  const char* const last = p + line.size();
-  VdiRec scanned;
-  const gridfile::ScanResult index = gridfile::scanInt(gridfile::skipSpace(p, last), last, scanned.Index);
-  if (!index.ok) return false;
-  p = index.ptr;
-  for (double* value : {&scanned.X, &scanned.Y, &scanned.Z, &scanned.Vx, &scanned.Vy, &scanned.Vz}) {
-    const gridfile::ScanResult real = gridfile::scanNumber(gridfile::skipSpace(p, last), last, *value);
-    if (!real.ok) return false;
-    p = real.ptr;
-  }
-  record = scanned;
+  double values[6];
+  if (!gridfile::readRecord(line, record.Index, values, 6)) return false;
+  record.X = values[0];
+  record.Y = values[1];
+  record.Z = values[2];
+  record.Vx = values[3];
+  record.Vy = values[4];
+  record.Vz = values[5];
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <string_view>
 
+#include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/key_line.h"
@@ -95,16 +95,13 @@ void checkHeader(const Header& header, const std::string& path, WindField& field
   }
   const Failure noMemory =
       failure(exit_code::kCannotRead, "*** Speicher f\xfcr Winddaten kann nicht reserviert weren!\n");
-  // The element count and its bytes must be representable, and every index
-  // must fit an int.
-  std::uint64_t elements = 1;
+  // Every index must fit an int.
   for (const std::int64_t n : intervals) {
     if (n >= std::numeric_limits<int>::max()) throw noMemory;
-    const auto points = static_cast<std::uint64_t>(n) + 1;
-    if (elements > std::numeric_limits<std::size_t>::max() / sizeof(WndRec) / points) throw noMemory;
-    elements *= points;
   }
-  field.Wnd.reset(new (std::nothrow) WndRec[static_cast<std::size_t>(elements)]);
+  field.Wnd = gridfile::allocateArray<WndRec>({static_cast<std::uint64_t>(intervals[0]) + 1,
+                                               static_cast<std::uint64_t>(intervals[1]) + 1,
+                                               static_cast<std::uint64_t>(intervals[2]) + 1});
   if (!field.Wnd) throw noMemory;
   field.Nx = static_cast<int>(intervals[0]);
   field.Ny = static_cast<int>(intervals[1]);

@@ -146,3 +146,35 @@ TEST(SkipSpaceTest, StopsAtTheFirstOtherCharacter) {
 
 }  // namespace
 }  // namespace gridfile
+
+namespace gridfile {
+namespace {
+
+TEST(ReadRecordTest, AnIntegerThenRealsAsScanfReadsThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int integer;
+    double reals[3];
+  };
+  const Case cases[] = {
+      {"7 1 2 3", true, 7, {1, 2, 3}},
+      {"  \t-7\t1e1 .5 -3 surplus 9", true, -7, {10, 0.5, -3}},
+      {"1.5 2 3", true, 1, {0.5, 2, 3}},  // the integer stops at the point
+      {"1 2 3", false, 0, {}},
+      {"x 1 2 3", false, 0, {}},
+      {"1 2 nan 3", false, 0, {}},
+      {"99999999999 1 2 3", false, 0, {}},
+      {"", false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    int integer = -5;
+    double reals[3] = {-5, -5, -5};
+    ASSERT_EQ(readRecord(c.text, integer, reals, 3), c.ok) << c.text;
+    EXPECT_EQ(integer, c.ok ? c.integer : -5) << c.text;
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(reals[n], c.ok ? c.reals[n] : -5) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace gridfile
