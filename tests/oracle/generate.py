@@ -139,7 +139,7 @@ ODD_NUMBERS = ["1,5", "0x1p3", "12abc", "1e-999", "+.5", "5.", "1.5e2", "1.5E+2"
 
 WIND_NAMES = ["wind.dmna", "w-001.dmna", "WIND.DMNA", "sub/wnd.dmna", "f\xfcr.dmna", "w"]
 VDI_NAMES = ["vdi.txt", "VDI-A1.dat", "set.v1.txt", "ref", "d.x/ref", "sub/vdi.dat", "data.TXT.old"]
-FOLDERS = ["T1", "test folder", "a/b", "T\xfc\xe4", "./T2", "x" * 200 + "/" + "y" * 200, "t.1", "T-9"]
+FOLDERS = ["T1", "T1/", "test folder", "a/b", "T\xfc\xe4", "./T2", "x" * 200 + "/" + "y" * 200, "t.1", "T-9"]
 DIRECTIONS = [270.0, 270.0, 270.0, 180.0, 180.0, 0.0, 90.0, 225.0, 315.5, 45.0, 359.9]
 
 
@@ -196,10 +196,11 @@ def make_wind(rng):
     rad = w["direction"] * windrate_model.DEG
     ex, ey = -math.sin(rad), -math.cos(rad)
     values, ztext = {}, {}
+    scale = rng.choice([1.0, 1.0, 1.0, 3.0, 8.0, 0.2])
     for i in range(nx + 1):
         for j in range(ny + 1):
             for k in range(nz + 1):
-                speed = 0.5 + 1.5 * k + rng.uniform(-0.5, 0.5)
+                speed = scale * (0.5 + 1.5 * k + rng.uniform(-0.5, 0.5))
                 values[(i, j, k)] = (levels[k],
                                      round(speed * ex + rng.uniform(-0.3, 0.3), 3),
                                      round(speed * ey + rng.uniform(-0.3, 0.3), 3),
@@ -224,6 +225,21 @@ def model_wind(field, x, y, z):
         return windrate_model.get_u(field, x, y, z)
     except Stop:
         return -1, None
+
+
+def on_relative_bound(w, d, rng):
+    """A reference value v whose relative deviation |(w - v)/v| is exactly d,
+    when one lies within a few units in the last place of w/(1 +- d)."""
+    if w == 0 or d == 0 or d == 1:
+        return w
+    centre = w / (1 + d) if rng.random() < 0.5 else w / (1 - d)
+    below = above = centre
+    for _ in range(40):
+        for v in (below, above):
+            if v != 0 and abs((w - v) / v) == d:
+                return v
+        below, above = math.nextafter(below, -math.inf), math.nextafter(above, math.inf)
+    return centre
 
 
 def reference_points(rng, w, params, field):
@@ -261,10 +277,15 @@ def reference_points(rng, w, params, field):
             if code == 0:
                 wv = model[c] / u0
                 choice = rng.random()
+                if params.get("exact"):
+                    point.append(wv)
+                    continue
                 if choice < 0.6:
                     v = wv * (1 + rng.uniform(-2, 2) * params["dfac"]) + rng.uniform(-1, 1) * params["wfac"]
-                elif choice < 0.7:
+                elif choice < 0.65:
                     v = wv
+                elif choice < 0.8:
+                    v = on_relative_bound(wv, params["dfac"], rng)
                 else:
                     v = rng.uniform(-1.5, 1.5)
             else:
@@ -283,11 +304,12 @@ def reference_points(rng, w, params, field):
     return points
 
 
-def vdi_file(rng, points):
+def vdi_file(rng, points, exact):
     f = TextFile()
     f.lines.append("# VDI reference data, generated")
     for p in points:
         fields = ["%d" % p[0]] + [number(rng, v, 0.03) if n < 3 else
+                                  repr(float(v)) if exact else
                                   rng.choice([repr(float(v)), "%.3f" % v, "%.6g" % v])
                                   for n, v in enumerate(p[1:])]
         f.lines.append(join(rng, fields))
@@ -306,6 +328,10 @@ def vdi_file(rng, points):
             f.lines.append("99999999999 1 2 3 4 5 6")  # integer out of range
         elif roll < 0.15:
             f.lines.append("7 1 2 3 4 5 6 8 9")
+        elif roll < 0.17:
+            f.lines.append(rng.choice(["1,2 3 4 5 6 7 8", "%d 2 3 4 5 6 7abc" % p[0], "1 2 3 4 5 6 nan",
+                                       "1 2 3 4 5 6 1e999", "+1 +2 -3 .4 5. 6e0 7E+0", "-0 0x1p3 2 3 4 5 6",
+                                       "2147483648 1 2 3 4 5 6", "-2147483648 1 2 3 4 5 6", "1 2 3 4 5 6 -inf"]))
     return f
 
 
@@ -340,6 +366,8 @@ def choose_params(rng, w, points_hint=None):
     p["refr"] = w["direction"]
     p["wfac"] = rng.choice([0.0, 0.05, 0.1, 0.25, 0.5, round(rng.uniform(0, 0.5), 3)])
     p["dfac"] = rng.choice([0.0, 0.1, 0.25, 0.5, round(rng.uniform(0, 0.5), 3)])
+    if p["dfac"] == 0.0 and rng.random() < 0.5:
+        p["wfac"] = 0.0  # only exact agreement is a hit
     return p
 
 
@@ -385,7 +413,7 @@ def gen_windrate(rng, root):
     mutation = rng.random() < 0.6
 
     # Faults that must reach the evaluation are made in the geometry first.
-    eval_fault = rng.randrange(13) if mutation and rng.random() < 0.3 else None
+    eval_fault = rng.randrange(15) if mutation and rng.random() < 0.35 else None
     if eval_fault == 0:
         params["refx"] = w["xmin"] - rng.choice([0.001, 1, 1e6])
         notes.append("normalisation point left of the field")
@@ -435,6 +463,12 @@ def gen_windrate(rng, root):
     elif eval_fault == 11:
         params["refz"] = rng.choice([0.0, -1.0])
         notes.append("normalisation point at or below the ground")
+    elif eval_fault in (13, 14):
+        # Only exact agreement is a hit, and every reference value is the
+        # model's own: a program that differs in the last bit shows misses.
+        params["wfac"], params["dfac"] = 0.0, 0.0
+        params["exact"] = True
+        notes.append("reference values equal to the model's")
     elif eval_fault == 12:
         for key in rng.sample(sorted(w["values"]), max(1, len(w["values"]) // 4)):
             v = w["values"][key]
@@ -446,7 +480,7 @@ def gen_windrate(rng, root):
     choose_box(rng, w, params, points)
     folder_files = Folder()
     grid = wind_grid(rng, w)
-    vdi = vdi_file(rng, points)
+    vdi = vdi_file(rng, points, params.get("exact", False))
     par = param_file(rng, params, points)
 
     if mutation and eval_fault is None:
@@ -478,7 +512,7 @@ def gen_windrate(rng, root):
 
 def mutate_windrate(rng, grid, vdi, par, w):
     nx, ny, nz = w["n"]
-    m = rng.randrange(47)
+    m = rng.randrange(48)
     if m == 0:
         grid.missing = True
         return "wind file missing"
@@ -679,6 +713,14 @@ def mutate_windrate(rng, grid, vdi, par, w):
     if m == 45:
         grid.header.insert(rng.randint(0, len(grid.header)), rng.choice(["*", "* early", "**"]))
         return "separator inside the header"
+    if m == 46:
+        key = rng.choice(["hghb", "lowb"])
+        lo = w["lowb"]
+        vals = [lo[a] + w["n"][a] for a in range(3)] if key == "hghb" else lo
+        forms = [lambda v: "%+d" % v, lambda v: "%03d" % v, lambda v: "%d.0" % v, lambda v: "%de0" % v,
+                 lambda v: "%d," % v, lambda v: "%d" % v]
+        grid.set_key(key, key + " " + " ".join(rng.choice(forms)(v) for v in vals))
+        return "%s in odd forms" % key
     return "unchanged (%d)" % m
 
 
@@ -801,7 +843,8 @@ def mutate_profrate(rng, cnc, dev, exp, counts):
                                            "hghb -1 %d %d" % (ny, nz), "hghb %d x %d" % (nx, nz), "hghb",
                                            "hghb %d %d %d 7" % (nx, ny, nz), "hghb %d %d %d" % (nx, ny, nz + 1),
                                            "hghb %d %d %d" % (nx + 1, ny, nz), "hghb %d %d %d" % (nx, ny - 1, nz),
-                                           "hghb 99999999999 1 1"]))
+                                           "hghb 99999999999 1 1", "hghb %d,%d,%d" % (nx, ny, nz),
+                                           "hghb %d %d %d.5" % (nx, ny, nz), "hghb +%d 0%d %de1" % (nx, ny, nz)]))
         return "%s counts varied" % tname
     if m == 6:
         target.header.insert(0, rng.choice(["hghb 101 1 1", "hghb 5 5 5", "hghb 1 1"]))
@@ -860,7 +903,8 @@ def mutate_profrate(rng, cnc, dev, exp, counts):
         starts = [n for n, line in enumerate(exp.lines) if line.startswith("S = 3")]
         if starts and len(exp.lines) > starts[0] + 2:
             n = rng.randint(starts[0] + 1, len(exp.lines) - 1)
-            exp.lines[n] = rng.choice(["", "1 50 0 1", "abc", "2 50 0 1 x", " ", "\t"])
+            exp.lines[n] = rng.choice(["", "1 50 0 1", "abc", "2 50 0 1 x", " ", "\t", "3 50 0 1 nan",
+                                       "3 50 0 1 1e999", "3.5 50 0 1 2", "3 50 0 1 2x", "9999999999 50 0 1 1"])
         return "bad record line"
     if m == 20:
         exp.lines = [line for line in exp.lines if not line.startswith("S = 3")]
