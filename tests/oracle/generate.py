@@ -125,13 +125,15 @@ def separator(rng):
 
 def join(rng, fields):
     lead = rng.choice(["", "", "", " ", "  ", "\t"])
+    if rng.random() < 0.8:
+        return lead + separator(rng).join(fields)
     return lead + "".join(f + (separator(rng) if n < len(fields) - 1 else "") for n, f in enumerate(fields))
 
 
 # Texts that are not numbers, and texts that read as a number with junk behind.
-NOT_NUMBERS = ["abc", "nan", "NaN", "inf", "-inf", "infinity", "-", "+", ".", "e5", "E3", "+-1",
+NOT_NUMBERS = ["\x001", "\xa01", "abc", "nan", "NaN", "inf", "-inf", "infinity", "-", "+", ".", "e5", "E3", "+-1",
                "\x0b1.5", "\x0c2", "1e400", "-1e309", "1" + "0" * 400, ".e1", "--1", "x1", "\xfc"]
-ODD_NUMBERS = ["1,5", "0x1p3", "12abc", "1e-999", "+.5", "5.", "1.5e2", "1.5E+2", "-0", "2e", "3e+",
+ODD_NUMBERS = ["1\x002", "3\xa0", "1,5", "0x1p3", "12abc", "1e-999", "+.5", "5.", "1.5e2", "1.5E+2", "-0", "2e", "3e+",
                "0X10", "1.5.5", "7\x0b", "4e-320", "1e308", "-1.7976931348623157e308", "00012", "1d5"]
 
 
@@ -391,6 +393,19 @@ def choose_box(rng, w, params, points):
         params[lo], params[hi] = a, b
 
 
+def line_ends(rng, files, notes):
+    """Mostly line feeds; sometimes carriage return and line feed, rarely
+    a carriage return alone (the whole file is then one line)."""
+    roll = rng.random()
+    if roll < 0.1:
+        for f in files:
+            f.eol = "\r\n"
+        notes.append("CRLF")
+    elif roll < 0.12:
+        rng.choice(list(files)).eol = "\r"
+        notes.append("CR line ends")
+
+
 def place(folder_files, folder, files):
     """Puts the files of a case into the folder; a file marked missing is
     left out, one marked as a directory becomes an empty folder."""
@@ -485,10 +500,7 @@ def gen_windrate(rng, root):
 
     if mutation and eval_fault is None:
         notes.append(mutate_windrate(rng, grid, vdi, par, w))
-    if rng.random() < 0.1:
-        for f in (grid, vdi, par):
-            f.eol = "\r\n"
-        notes.append("CRLF")
+    line_ends(rng, (grid, vdi, par), notes)
     if rng.random() < 0.1:
         rng.choice([grid, vdi, par]).final_eol = False
         notes.append("no last line feed")
@@ -512,7 +524,7 @@ def gen_windrate(rng, root):
 
 def mutate_windrate(rng, grid, vdi, par, w):
     nx, ny, nz = w["n"]
-    m = rng.randrange(48)
+    m = rng.randrange(49)
     if m == 0:
         grid.missing = True
         return "wind file missing"
@@ -713,6 +725,12 @@ def mutate_windrate(rng, grid, vdi, par, w):
     if m == 45:
         grid.header.insert(rng.randint(0, len(grid.header)), rng.choice(["*", "* early", "**"]))
         return "separator inside the header"
+    if m == 47:
+        first, last = rng.sample(['sequ "i,j,k"', 'sequ "i+,j+,k+"', 'sequ "k,j,i"', "sequ"], 2)
+        grid.drop_key("sequ")
+        grid.header.insert(0, first)
+        grid.header.append(last)
+        return "sequ twice"
     if m == 46:
         key = rng.choice(["hghb", "lowb"])
         lo = w["lowb"]
@@ -782,12 +800,16 @@ def gen_profrate(rng, root):
         nx, ny, nz = 81, 41, 21
     counts = (nx, ny, nz)
     cvals, dvals = {}, {}
+    amplitude = rng.uniform(0.5, 20)
+    form = rng.choice(["%.3e", "%.4f", "%.2f", "%.3E"])
+    random_ = rng.random
     for k in range(1, nz + 1):
         for j in range(1, ny + 1):
+            across = -((j - 21) ** 2) / 20.0 - k / 3.0
             for i in range(1, nx + 1):
-                c = math.exp(-((i - 40) ** 2) / 300.0 - ((j - 21) ** 2) / 20.0 - k / 3.0) * rng.uniform(0.5, 20)
-                cvals[(i, j, k)] = rng.choice(["%.3e", "%.4f", "%.2f", "%.3E"]) % c if c > 1e-4 else "0"
-                dvals[(i, j, k)] = "%.1f" % rng.uniform(0, 80)
+                c = math.exp(across - ((i - 40) ** 2) / 300.0) * amplitude * (0.5 + random_())
+                cvals[(i, j, k)] = form % c if c > 1e-4 else "0"
+                dvals[(i, j, k)] = "%.1f" % (80 * random_())
     cnc = prof_grid(rng, counts, cvals)
     dev = prof_grid(rng, counts, dvals)
     records = measured_records(rng, nz, rng.choice([45, 45, 45, 45, 40, 10, 1, 50]))
@@ -797,10 +819,7 @@ def gen_profrate(rng, root):
 
     if rng.random() < 0.6:
         notes.append(mutate_profrate(rng, cnc, dev, exp, counts))
-    if rng.random() < 0.1:
-        for f in (cnc, dev, exp):
-            f.eol = "\r\n"
-        notes.append("CRLF")
+    line_ends(rng, (cnc, dev, exp), notes)
     if rng.random() < 0.08:
         rng.choice([cnc, dev, exp]).final_eol = False
         notes.append("no last line feed")
@@ -1030,10 +1049,7 @@ def gen_peakrate(rng, root):
     if rng.random() < 0.6:
         name = rng.choice(list(cases))
         notes.append(mutate_peakrate(rng, cases[name], name, missing))
-    if rng.random() < 0.1:
-        for c in cases.values():
-            c["cnc"].eol = c["dev"].eol = "\r\n"
-        notes.append("CRLF")
+    line_ends(rng, [c[key] for c in cases.values() for key in ("cnc", "dev")], notes)
     files = Folder()
     for name, c in cases.items():
         if name not in missing:
