@@ -10,6 +10,7 @@ import math
 import os
 import random
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -212,7 +213,16 @@ def make_wind(rng):
     return w
 
 
-def field_of(w):
+def field_as_read(grid, w):
+    """The wind field as the model reads the file, so that reference values
+    can be aimed at the model's own values to the last bit."""
+    with tempfile.TemporaryDirectory() as root:
+        with open(os.path.join(root, "w"), "wb") as f:
+            f.write(grid.render())
+        try:
+            return windrate_model.read_wnd(root, b".", b"w")
+        except Stop:
+            pass
     f = windrate_model.WindField()
     f.nx, f.ny, f.nz = w["n"]
     f.xmin, f.ymin, f.dd = w["xmin"], w["ymin"], w["dd"]
@@ -423,7 +433,6 @@ def gen_windrate(rng, root):
     wname = rng.choice(WIND_NAMES)
     vname = rng.choice(VDI_NAMES)
     w = make_wind(rng)
-    field = field_of(w)
     params = choose_params(rng, w)
     mutation = rng.random() < 0.6
 
@@ -489,12 +498,12 @@ def gen_windrate(rng, root):
             v = w["values"][key]
             w["values"][key] = (v[0], v[1] * -80, v[2] * rng.choice([1, -120]), v[3] * -400)
         notes.append("strong reverse wind in places")
-    field = field_of(w)
+    grid = wind_grid(rng, w)
+    field = field_as_read(grid, w)
 
     points = reference_points(rng, w, params, field)
     choose_box(rng, w, params, points)
     folder_files = Folder()
-    grid = wind_grid(rng, w)
     vdi = vdi_file(rng, points, params.get("exact", False))
     par = param_file(rng, params, points)
 

@@ -170,10 +170,10 @@ def printf(fmt, *args):
             w = int(width or b"0")
             out += text.ljust(w) if b"-" in flags else text.rjust(w)
             continue
-        spec = b"%" + flags + width + (b"." + prec if prec is not None else b"") + conv
+        conversion = b"%" + flags + width + (b"." + prec if prec is not None else b"") + conv
         if conv == b"c" and isinstance(value, int):
             value = bytes([value])
-        out += spec % value
+        out += conversion % value
     out += fmt[pos:]
     assert not args, "too many arguments for the format"
     return bytes(out)
