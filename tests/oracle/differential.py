@@ -10,6 +10,7 @@ non-zero when anything failed.
 """
 
 import argparse
+import contextlib
 import difflib
 import os
 import re
@@ -44,15 +45,14 @@ SANITIZER_NOTE = re.compile(rb"==\d+==WARNING: AddressSanitizer failed to alloca
 
 
 def run_binary(binary, argv, root, stdout_path=None):
-    """(stdout, stderr, exit code as the shell sees it)."""
+    """(stdout, stderr, exit code as the shell sees it); standard output goes
+    to stdout_path instead when one is given."""
     args = [os.fsencode(binary)] + argv[1:]
-    if stdout_path:
-        with open(stdout_path, "wb") as out:
-            proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                                  env=ENVIRONMENT)
-        return b"", SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
-    proc = subprocess.run(args, cwd=root, capture_output=True, timeout=TIMEOUT, env=ENVIRONMENT)
-    return proc.stdout, SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
+    target = open(stdout_path, "wb") if stdout_path else contextlib.nullcontext(subprocess.PIPE)
+    with target as out:
+        proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                              env=ENVIRONMENT)
+    return proc.stdout or b"", SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
 
 
 def show(data, limit=600):
@@ -71,9 +71,13 @@ def compare(program, binary, case, root, full_output):
     """The list of differences between program and model on one folder."""
     expected, expected_code = MODELS[program].run(case.argv, root)
     try:
-        out, err, code = run_binary(binary, case.argv, root)
+        return differences(binary, case, root, full_output, expected, expected_code)
     except subprocess.TimeoutExpired:
         return ["no end within %d s" % TIMEOUT]
+
+
+def differences(binary, case, root, full_output, expected, expected_code):
+    out, err, code = run_binary(binary, case.argv, root)
     problems = []
     if code != expected_code:
         problems.append("exit code %s, expected %d" % (code, expected_code))
