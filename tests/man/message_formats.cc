@@ -1,7 +1,7 @@
 #include "tests/man/message_formats.h"
 
 #include <cctype>
-#include <regex>
+#include <cstring>
 
 namespace man_check {
 
@@ -93,6 +93,25 @@ std::string collapseSpace(std::string_view text) {
   return out;
 }
 
+// The text of a printf format between its conversions.
+std::vector<std::string> literalPieces(std::string_view format) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t pos = 0; pos < format.size(); ++pos) {
+    if (format[pos] != '%') {
+      pieces.back() += format[pos];
+      continue;
+    }
+    if (pos + 1 < format.size() && format[pos + 1] == '%') {
+      pieces.back() += format[++pos];
+      continue;
+    }
+    pos = format.find_first_not_of("-+ #0123456789.hlLzjt", pos + 1);  // now at the conversion letter
+    if (pos == std::string_view::npos) break;
+    pieces.emplace_back();
+  }
+  return pieces;
+}
+
 }  // namespace
 
 std::string readLiterals(std::string_view source, std::size_t& pos) {
@@ -123,14 +142,25 @@ std::vector<std::string> ownMessages(std::string_view source) {
 }
 
 std::map<std::string, std::string> sharedMessages(std::string_view source) {
-  static const std::regex helper(R"(Failure\s+(\w+)\s*\([^)]*\)\s*\{\s*return\s+failure\()");
   std::map<std::string, std::string> helpers;
-  const std::string text(source);
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), helper); match != std::sregex_iterator();
-       ++match) {
-    const std::size_t open = static_cast<std::size_t>(match->position(0) + match->length(0)) - 1;
-    std::size_t pos = secondArgument(source, open);
-    if (pos != std::string_view::npos && source[pos] == '"') helpers[(*match)[1]] = readLiterals(source, pos);
+  for (std::size_t at = source.find("Failure "); at != std::string_view::npos; at = source.find("Failure ", at + 1)) {
+    std::size_t pos = skipSpace(source, at + std::strlen("Failure "));
+    const std::size_t nameStart = pos;
+    while (pos < source.size() && (std::isalnum(static_cast<unsigned char>(source[pos])) != 0 || source[pos] == '_')) {
+      ++pos;
+    }
+    const std::string name(source.substr(nameStart, pos - nameStart));
+    pos = skipSpace(source, pos);
+    if (name.empty() || pos >= source.size() || source[pos] != '(') continue;
+    pos = source.find(')', pos);
+    if (pos == std::string_view::npos) break;
+    pos = skipSpace(source, pos + 1);
+    if (pos >= source.size() || source[pos] != '{') continue;  // a declaration
+    pos = skipSpace(source, pos + 1);
+    constexpr std::string_view kReturn = "return failure(";
+    if (source.substr(pos, kReturn.size()) != kReturn) continue;
+    std::size_t format = secondArgument(source, pos + kReturn.size() - 1);
+    if (format != std::string_view::npos && source[format] == '"') helpers[name] = readLiterals(source, format);
   }
   return helpers;
 }
@@ -138,13 +168,10 @@ std::map<std::string, std::string> sharedMessages(std::string_view source) {
 bool calls(std::string_view source, const std::string& name) { return !openings(source, name).empty(); }
 
 bool documents(std::string_view page, const std::string& format) {
-  static const std::regex conversion(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?(hh|h|ll|l|L|z|j|t)?[diouxXeEfgGsc])");
   std::string text = format;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   std::vector<std::string> pieces;
-  for (std::sregex_token_iterator piece(text.begin(), text.end(), conversion, -1), end; piece != end; ++piece) {
-    pieces.push_back(collapseSpace(piece->str()));
-  }
+  for (const std::string& piece : literalPieces(text)) pieces.push_back(collapseSpace(piece));
   std::size_t start = 0;
   while (start < page.size()) {
     std::size_t end = page.find('\n', start);
