@@ -5,9 +5,18 @@
 
 #include "gridfile/exit_codes.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace gridfile {
 
 void startOutput() {
+#ifdef _WIN32
+  // Reports are byte for byte the same on every platform: no CR before LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }

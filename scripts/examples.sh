@@ -1,6 +1,74 @@
 #!/bin/sh
-# Builds the programs and runs each on its example test folder.
+# Runs each program on its example test folder and compares the report and
+# the exit code with the committed ones, then checks that every report the
+# README shows is the committed report it names, byte for byte.
+#   scripts/examples.sh                  builds the release preset, runs build/release/bin
+#   scripts/examples.sh BIN [EXAMPLES]   runs the programs in BIN on the folders in EXAMPLES
+# EXAMPLES defaults to examples/ of the source tree; the README is the one
+# beside it (in an installation both lie in the doc folder).
 set -eu
-cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)" --target examples
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 0 ]; then
+  cmake --preset release
+  cmake --build --preset release --target windrate profrate peakrate
+  bin=$root/build/release/bin
+else
+  bin=$(cd "$1" && pwd)
+fi
+examples=$(cd "${2:-$root/examples}" && pwd)
+readme=$examples/../README.md
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+
+# check EXPECTED PROGRAM ARG...: runs PROGRAM in the examples folder, as the
+# reports show it, and compares with EXPECTED below that folder.
+check() {
+  expected=$1
+  program=$2
+  shift 2
+  code=0
+  (cd "$examples" && "$bin/$program" "$@") >"$scratch/report" 2>&1 || code=$?
+  if [ "$code" -eq 0 ] && cmp -s "$examples/$expected" "$scratch/report"; then
+    echo "ok    $program $* = $expected"
+  else
+    echo "FAIL  $program $* (exit code $code) differs from $expected:"
+    diff "$examples/$expected" "$scratch/report" || true
+    failed=1
+  fi
+}
+
+check windrate/expected.txt windrate windrate wind.dmna vdi.dat -l
+check windrate/expected-summary.txt windrate windrate wind.dmna vdi.dat
+check profrate/expected.txt profrate profrate
+check peakrate/expected.txt peakrate peakrate
+
+# A report in the README is a fenced block right after a line
+# "<!-- report: NAME -->", NAME a file below the examples folder.
+if [ -f "$readme" ]; then
+  shown=0
+  sed -n 's/^<!-- report: \(.*\) -->$/\1/p' "$readme" >"$scratch/names"
+  while IFS= read -r name; do
+    shown=$((shown + 1))
+    awk -v marker="<!-- report: $name -->" '
+      $0 == marker { found = 1; next }
+      found == 1 && /^```/ { found = 2; next }
+      found == 2 && /^```/ { exit }
+      found == 2 { print }
+    ' "$readme" >"$scratch/shown"
+    if cmp -s "$examples/$name" "$scratch/shown"; then
+      echo "ok    README shows $name"
+    else
+      echo "FAIL  README's copy of $name differs:"
+      diff "$examples/$name" "$scratch/shown" || true
+      failed=1
+    fi
+  done <"$scratch/names"
+  if [ "$shown" -eq 0 ]; then
+    echo "FAIL  README shows no report"
+    failed=1
+  fi
+fi
+
+exit "$failed"

@@ -1,22 +1,18 @@
 #!/bin/sh
-# Builds everything from scratch and runs every test.
-#   scripts/test.sh               release build in build/
-#   SANITIZE=1 scripts/test.sh    AddressSanitizer and UBSan build in build-sanitize/
+# Builds everything from scratch and runs every test, through the workflow
+# presets of CMakePresets.json:
+#   scripts/test.sh               release build in build/release/
+#   SANITIZE=1 scripts/test.sh    AddressSanitizer and UBSan build in build/sanitize/
+# which is `cmake --workflow --preset release|sanitize --fresh` on all cores
+# (CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL override that).
+# WARNINGS_AS_ERRORS=ON in the environment turns warnings into errors.
 set -eu
 cd "$(dirname "$0")/.."
-dir=build
-flags="-DCMAKE_BUILD_TYPE=Release"
+preset=release
 if [ "${SANITIZE:-0}" = 1 ]; then
-  dir=build-sanitize
-  flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON"
-  # A grid too large to hold must get the programs' own memory message, not
-  # the sanitizer's report.
-  export ASAN_OPTIONS="allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  preset=sanitize
 fi
-if [ -n "${CI:-}" ]; then
-  flags="$flags -DWARNINGS_AS_ERRORS=ON"
-fi
-# shellcheck disable=SC2086
-cmake -S . -B "$dir" $flags
-cmake --build "$dir" -j "$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+jobs=$(nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$jobs}"
+exec cmake --workflow --preset "$preset" --fresh

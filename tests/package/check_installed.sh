@@ -1,0 +1,33 @@
+# check_installed PREFIX SOURCE_DIR: what an installation under PREFIX must
+# hold, and that it works. Sourced by the install and package tests.
+check_installed() {
+  prefix=$1
+  for program in windrate profrate peakrate; do
+    if [ ! -x "$prefix/bin/$program" ]; then
+      echo "$prefix/bin/$program is missing"
+      return 1
+    fi
+    if [ ! -f "$prefix/share/man/man1/$program.1" ]; then
+      echo "the man page of $program is missing"
+      return 1
+    fi
+    if command -v man >/dev/null 2>&1; then
+      # man finds the page by name below the installed share/man and renders it cleanly.
+      page=$(man -M "$prefix/share/man" -w "$program")
+      if [ "$page" != "$prefix/share/man/man1/$program.1" ]; then
+        echo "man finds $program at '$page'"
+        return 1
+      fi
+      errors=$(MANPAGER=cat MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+      if [ -n "$errors" ]; then
+        echo "$errors"
+        return 1
+      fi
+    fi
+  done
+  if [ ! -f "$prefix/share/doc/windrate-tools/README.md" ]; then
+    echo "the README is missing"
+    return 1
+  fi
+  sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples"
+}
