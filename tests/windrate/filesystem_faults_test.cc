@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::insertSecondLine;
 using test_support::readText;
-using test_support::writeText;
 
 const std::string kExamples = WINDRATE_EXAMPLES;
 const std::vector<std::string> kArgs = {"windrate", "wind.dmna", "vdi.dat", "-l"};
@@ -47,19 +47,9 @@ std::string cannotRead(const std::string& name) {
   return kBanner + "*** Datei \"windrate/" + name + "\" kann nicht gelesen werden!\n";
 }
 
-// Replaces the last element line, the one of node (30, 30, 15), with `tail`
-// and ends the file there, without a line feed.
+// Replaces the last element line, the one of node (30, 30, 15), with `tail`.
 void cutLastElement(const fs::path& path, const std::string& tail) {
-  std::string text = readText(path);
-  const std::string last = "120.0 4.8101 0.0000 0.0000\n";
-  ASSERT_TRUE(text.ends_with(last));
-  writeText(path, text.substr(0, text.size() - last.size()) + tail);
-}
-
-// Puts `line` behind the first line of the file.
-void insertSecondLine(const fs::path& path, const std::string& line) {
-  std::string text = readText(path);
-  writeText(path, text.insert(text.find('\n') + 1, line + "\n"));
+  test_support::replaceEnd(path, "120.0 4.8101 0.0000 0.0000\n", tail);
 }
 
 struct Fault {
@@ -110,11 +100,7 @@ TEST(WindrateFilesystemFaults, ReportOrMessage) {
        [](const ExampleCopy& c) { insertSecondLine(c.file("vdi.TXT"), "refz 10 " + kMegabytes); }, "", 0},
       {"wind field whose size in bytes cannot be represented",
        [](const ExampleCopy& c) {
-         std::string text = readText(c.file("wind.dmna"));
-         const std::string counts = "hghb 30 30 15";
-         ASSERT_NE(text.find(counts), std::string::npos);
-         writeText(c.file("wind.dmna"),
-                   text.replace(text.find(counts), counts.size(), "hghb 2147483646 2147483646 2147483646"));
+         test_support::replaceFirst(c.file("wind.dmna"), "hghb 30 30 15", "hghb 2147483646 2147483646 2147483646");
        },
        kBanner + "*** Speicher f\xfcr Winddaten kann nicht reserviert weren!\n", 1},
   };
