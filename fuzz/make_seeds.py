@@ -5,10 +5,10 @@ The seeds are small versions of the example test folders and of the
 fixtures of the end-to-end tests: valid files and one of each kind of fault.
 A seed of a target that reads several files holds them one after the other,
 each but the last ending at the marker line "=====". Run it again after a
-change here; the files it writes are committed.
+change here; the files it writes are committed. Other files in the corpus
+folders, such as the inputs of fixed findings, are left as they are.
 """
 import pathlib
-import shutil
 
 MARKER = "=====\n"
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
@@ -178,8 +178,7 @@ def main():
     }
     for target, seeds in corpora.items():
         folder = ROOT / target
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir(parents=True)
+        folder.mkdir(parents=True, exist_ok=True)
         for name, text in seeds.items():
             (folder / name).write_bytes(text.encode("latin-1"))
 
