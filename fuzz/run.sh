@@ -19,7 +19,12 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz/run.sh: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev)" >&2
   exit 1
 fi
-cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+flags="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+if [ -n "${CI:-}" ]; then
+  flags="$flags -DWARNINGS_AS_ERRORS=ON"
+fi
+# shellcheck disable=SC2086
+cmake -S fuzz -B build-fuzz $flags
 cmake --build build-fuzz -j "${JOBS:-4}"
 
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -54,6 +59,7 @@ summary() {
 failed=""
 if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
   for target in $targets; do
+    rm -f "build-fuzz/logs/$target.status"
     (status=0; fuzz_target "$target" || status=$?; echo "$status" >"build-fuzz/logs/$target.status") &
   done
   echo "== running $targets for $seconds s each, at the same time"
