@@ -27,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         static_cast<std::size_t>(field.Nz + 1);
   static_assert(sizeof(WndRec) == 4 * sizeof(double));
   fuzz::checkFilled(&field.Wnd[0].Z, 4 * elements, "a wind field read with an element left unfilled");
-  // Points inside, on the edges of and outside the field, near the ground
-  // and above the top.
+  // Points inside, on the edges of and outside the field, at the ground,
+  // inside the lowest layer, higher up and above the top.
+  const double top = field.at(0, 0, field.Nz).Z - field.at(0, 0, 0).Z;
   for (const double u : {-0.5, 0.0, 0.37, 1.0, 1.5}) {
-    for (const double z : {0.0, 1.0, 10.0, 1e6}) {
+    for (const double z : {0.0, 1.0, 10.0, 0.3 * top, 0.7 * top, 1e6}) {
       const double x = field.Xmin + u * field.Nx * field.Dd;
       const double y = field.Ymin + (1.0 - u) * field.Ny * field.Dd;
       double vx;
