@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -12,15 +13,29 @@ namespace gridfile {
 // of T, left uninitialised (the reader fills every one). Null when the count
 // or its bytes cannot be represented, or when the memory cannot be had, so
 // that a declared grid size can never overflow or abort the program.
+//
+// The fuzz build defines GRIDFILE_FUZZ_MAX_BYTES: a larger array is refused
+// like one that cannot be had, so that a declared size cannot exhaust the
+// fuzzer's memory, and every byte of an array starts as 0xFF (a NaN that no
+// reader stores), so that a fuzz target can find a cell left unfilled.
+// Normal builds have neither.
 template <typename T>
 std::unique_ptr<T[]> allocateArray(std::initializer_list<std::uint64_t> extents) {
+#ifdef GRIDFILE_FUZZ_MAX_BYTES
+  constexpr std::uint64_t kMaxElements = std::uint64_t{GRIDFILE_FUZZ_MAX_BYTES} / sizeof(T);
+#else
   constexpr std::uint64_t kMaxElements = std::numeric_limits<std::size_t>::max() / sizeof(T);
+#endif
   std::uint64_t count = 1;
   for (const std::uint64_t extent : extents) {
     if (extent != 0 && count > kMaxElements / extent) return nullptr;
     count *= extent;
   }
-  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(count)]);
+  std::unique_ptr<T[]> array(new (std::nothrow) T[static_cast<std::size_t>(count)]);
+#ifdef GRIDFILE_FUZZ_MAX_BYTES
+  if (array) std::memset(static_cast<void*>(array.get()), 0xFF, static_cast<std::size_t>(count) * sizeof(T));
+#endif
+  return array;
 }
 
 }  // namespace gridfile

@@ -1,0 +1,148 @@
+// What a file system or a broken copy leaves behind, run through the real
+// program on a copy of the example test folder: files that cannot be read,
+// files cut short, lines of several megabytes, a pipe nobody reads.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/closed_pipe.h"
+#include "tests/support/file_text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::insertSecondLine;
+using test_support::replaceEnd;
+
+const std::string kExamples = PROFRATE_EXAMPLES;
+const std::string kConc = "xx-001z.dmna";
+const std::string kDev = "xx-001s.dmna";
+const std::string kExp = "D1-4-TR.TXT";
+const std::string kBanner = "Test profrate:\n";
+const std::string kMegabytes(5 << 20, 'x');
+// The end of the deviation file: the last two values of row j = 1 of layer
+// 21, then an empty line and a line of asterisks.
+const std::string kDevEnd = "39.5 39.8\n\n***\n";
+// The last measured record, the 45th.
+const std::string kExpEnd = "        45     50.0   0.0005     17.0   2.6601E-02\n";
+
+// A copy of the example test folder, as "profrate" inside a fresh folder.
+struct ExampleCopy {
+  test_support::TestFolder folder;
+  fs::path dir = folder.path() / "profrate";
+
+  ExampleCopy() { fs::copy(fs::path(kExamples) / "profrate", dir, fs::copy_options::recursive); }
+  fs::path file(const std::string& name) const { return dir / name; }
+  test_support::RunResult run() const {
+    return test_support::runProgram(PROFRATE_BIN, {"profrate"}, folder.path().string());
+  }
+};
+
+std::string expectedReport() { return test_support::readText(fs::path(kExamples) / "profrate" / "expected.txt"); }
+
+std::string cannotRead(const std::string& name) {
+  return kBanner + "*** Datei \"profrate/" + name + "\" kann nicht gelesen werden!\n";
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(const ExampleCopy&)> change;
+  std::string out;  // empty: the example's own report
+  int exitCode;
+};
+
+TEST(ProfrateFilesystemFaults, ReportOrMessage) {
+  const std::vector<Fault> faults = {
+      {"deviation file is a directory",
+       [](const ExampleCopy& c) {
+         fs::remove(c.file(kDev));
+         fs::create_directory(c.file(kDev));
+       },
+       cannotRead(kDev), 1},
+      {"measured data file is a dangling link",
+       [](const ExampleCopy& c) {
+         fs::remove(c.file(kExp));
+         fs::create_symlink("gone.TXT", c.file(kExp));
+       },
+       cannotRead(kExp), 1},
+      {"deviation file ends inside its last number",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kDev), kDevEnd, "39.5 39."); }, "", 0},
+      {"deviation file ends before its last number",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kDev), kDevEnd, "39.5 "); },
+       kBanner + "Datenelement (81,1,21) nicht gefunden!\n", 5},
+      {"deviation file ends after the sign of its last number",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kDev), kDevEnd, "39.5 -"); },
+       kBanner + "Datenelement (81,1,21) nicht lesbar!\n", 4},
+      {"measured data ends inside its last record",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kExp), kExpEnd, "        45     50.0   0.00"); },
+       kBanner + "*** Datei \"profrate/" + kExp + "\" kann nicht ausgelesen werden!\n", 1},
+      {"concentration header line of megabytes",
+       [](const ExampleCopy& c) { insertSecondLine(c.file(kConc), "name " + kMegabytes); }, "", 0},
+      {"concentration row with megabytes behind its values",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kConc), "\n***\n", " " + kMegabytes + "\n***\n"); }, "", 0},
+      {"deviation number of megabytes of digits",
+       [](const ExampleCopy& c) { replaceEnd(c.file(kDev), kDevEnd, "39.5 39.8" + std::string(5 << 20, '0') + "\n"); },
+       "", 0},
+      {"measured free text of megabytes",
+       [](const ExampleCopy& c) { insertSecondLine(c.file(kExp), kMegabytes); }, "", 0},
+      {"concentration counts beyond the integers",
+       [](const ExampleCopy& c) {
+         test_support::replaceFirst(c.file(kConc), "hghb  81 41 21", "hghb  4294967296 4294967296 4294967296");
+       },
+       kBanner + "*** Ung\xfc" "ltige Dateistruktur in \"profrate/" + kConc + "\"!", 10},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    ExampleCopy copy;
+    fault.change(copy);
+    const test_support::RunResult result = copy.run();
+    EXPECT_EQ(result.out, fault.out.empty() ? expectedReport() : fault.out);
+    EXPECT_EQ(result.exitCode, fault.exitCode);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(ProfrateFilesystemFaults, FileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  for (const std::string& name : {kConc, kDev, kExp}) {
+    SCOPED_TRACE(name);
+    ExampleCopy copy;
+    fs::permissions(copy.file(name), fs::perms::none);
+    const test_support::RunResult result = copy.run();
+    EXPECT_EQ(result.out, cannotRead(name));
+    EXPECT_EQ(result.exitCode, 1);
+  }
+}
+
+// The reader of the pipe has gone: the default SIGPIPE ends the program, as
+// it does any command-line tool; with SIGPIPE ignored the write fails and the
+// run ends with 1 and the message, or with its own code when it failed.
+// Neither hangs, neither ends with 0.
+TEST(ProfrateFilesystemFaults, OutputToAClosedPipe) {
+  ExampleCopy copy;
+  const std::string cwd = copy.folder.path().string();
+  test_support::ClosedPipeRun run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
+
+  run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
+
+  replaceEnd(copy.file(kDev), kDevEnd, "39.5 ");
+  run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// What a file system or a broken copy leaves behind, run through the real
+// program on a copy of the example test folder: files that cannot be read,
+// files cut short, lines of several megabytes, output that cannot be written.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/closed_pipe.h"
+#include "tests/support/file_text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::insertSecondLine;
+using test_support::readText;
+
+const std::string kExamples = WINDRATE_EXAMPLES;
+const std::vector<std::string> kArgs = {"windrate", "wind.dmna", "vdi.dat", "-l"};
+const std::string kBanner = "Test windrate:\n";
+const std::string kMegabytes(5 << 20, 'x');
+
+// A copy of the example test folder, as "windrate" inside a fresh folder.
+struct ExampleCopy {
+  test_support::TestFolder folder;
+  fs::path dir = folder.path() / "windrate";
+
+  ExampleCopy() {
+    fs::copy(fs::path(kExamples) / "windrate", dir, fs::copy_options::recursive);
+  }
+  fs::path file(const std::string& name) const { return dir / name; }
+  test_support::RunResult run() const {
+    return test_support::runProgram(WINDRATE_BIN, kArgs, folder.path().string());
+  }
+};
+
+std::string expectedReport() { return readText(fs::path(kExamples) / "windrate" / "expected.txt"); }
+
+std::string cannotRead(const std::string& name) {
+  return kBanner + "*** Datei \"windrate/" + name + "\" kann nicht gelesen werden!\n";
+}
+
+// Replaces the last element line, the one of node (30, 30, 15), with `tail`.
+void cutLastElement(const fs::path& path, const std::string& tail) {
+  test_support::replaceEnd(path, "120.0 4.8101 0.0000 0.0000\n", tail);
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(const ExampleCopy&)> change;
+  std::string out;  // empty: the example's own report
+  int exitCode;
+};
+
+TEST(WindrateFilesystemFaults, ReportOrMessage) {
+  const std::string elementNotReadable = kBanner + "3.tes Datenelement in (30,30,15) nicht lesbar!\n";
+  const std::vector<Fault> faults = {
+      {"data set is a directory",
+       [](const ExampleCopy& c) {
+         fs::remove(c.file("vdi.dat"));
+         fs::create_directory(c.file("vdi.dat"));
+       },
+       cannotRead("vdi.dat"), 1},
+      {"parameter file is a dangling link",
+       [](const ExampleCopy& c) {
+         fs::remove(c.file("vdi.TXT"));
+         fs::create_symlink("gone.TXT", c.file("vdi.TXT"));
+       },
+       cannotRead("vdi.TXT"), 1},
+      {"wind field ends inside its last number",
+       [](const ExampleCopy& c) { cutLastElement(c.file("wind.dmna"), "120.0 4.8101 0.0000 0."); }, "", 0},
+      {"wind field ends after the sign of its last number",
+       [](const ExampleCopy& c) { cutLastElement(c.file("wind.dmna"), "120.0 4.8101 0.0000 -"); },
+       elementNotReadable, 4},
+      {"wind field ends after an exponent letter",
+       [](const ExampleCopy& c) { cutLastElement(c.file("wind.dmna"), "120.0 4.8101 0.0000 0e"); }, "", 0},
+      {"wind field ends inside an element line",
+       [](const ExampleCopy& c) { cutLastElement(c.file("wind.dmna"), "120.0 4.81"); },
+       kBanner + "2.tes Datenelement in (30,30,15) nicht gefunden!\n", 5},
+      {"wind field header line of megabytes",
+       [](const ExampleCopy& c) { insertSecondLine(c.file("wind.dmna"), "name " + kMegabytes); }, "", 0},
+      {"wind field element line with megabytes behind its values",
+       [](const ExampleCopy& c) { cutLastElement(c.file("wind.dmna"), "120.0 4.8101 0.0000 0.0000 " + kMegabytes); },
+       "", 0},
+      {"wind field number of megabytes of digits",
+       [](const ExampleCopy& c) {
+         cutLastElement(c.file("wind.dmna"), "120.0 4.8101 0." + std::string(5 << 20, '0') + " 0.0000\n");
+       },
+       "", 0},
+      {"data set comment of megabytes",
+       [](const ExampleCopy& c) { insertSecondLine(c.file("vdi.dat"), "#" + kMegabytes); }, "", 0},
+      {"parameter line of megabytes behind its value",
+       [](const ExampleCopy& c) { insertSecondLine(c.file("vdi.TXT"), "refz 10 " + kMegabytes); }, "", 0},
+      {"wind field whose size in bytes cannot be represented",
+       [](const ExampleCopy& c) {
+         test_support::replaceFirst(c.file("wind.dmna"), "hghb 30 30 15", "hghb 2147483646 2147483646 2147483646");
+       },
+       kBanner + "*** Speicher f\xfcr Winddaten kann nicht reserviert weren!\n", 1},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    ExampleCopy copy;
+    fault.change(copy);
+    const test_support::RunResult result = copy.run();
+    EXPECT_EQ(result.out, fault.out.empty() ? expectedReport() : fault.out);
+    EXPECT_EQ(result.exitCode, fault.exitCode);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(WindrateFilesystemFaults, FileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  for (const std::string name : {"wind.dmna", "vdi.dat", "vdi.TXT"}) {
+    SCOPED_TRACE(name);
+    ExampleCopy copy;
+    fs::permissions(copy.file(name), fs::perms::none);
+    const test_support::RunResult result = copy.run();
+    EXPECT_EQ(result.out, cannotRead(name));
+    EXPECT_EQ(result.exitCode, 1);
+  }
+}
+
+// A full disk: a run that would succeed ends with 1 and says so on standard
+// error; a failed run keeps its own exit code.
+TEST(WindrateFilesystemFaults, OutputToAFullDevice) {
+  ExampleCopy copy;
+  test_support::RunResult result = test_support::runProgram(WINDRATE_BIN, kArgs, copy.folder.path().string(), "/dev/full");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "*** Fehler beim Schreiben der Ausgabe!\n");
+
+  fs::remove(copy.file("vdi.TXT"));
+  result = test_support::runProgram(WINDRATE_BIN, kArgs, copy.folder.path().string(), "/dev/full");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "");
+}
+
+// The reader of the pipe has gone: the default SIGPIPE ends the program, as
+// it does any command-line tool; with SIGPIPE ignored the write fails and the
+// run ends with 1 and the message. Neither hangs, neither ends with 0.
+TEST(WindrateFilesystemFaults, OutputToAClosedPipe) {
+  ExampleCopy copy;
+  const std::string cwd = copy.folder.path().string();
+  test_support::ClosedPipeRun run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
+
+  run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
+
+  fs::remove(copy.file("wind.dmna"));
+  run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
