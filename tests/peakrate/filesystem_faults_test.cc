@@ -113,27 +113,12 @@ TEST(PeakrateFilesystemFaults, FileWithoutReadPermission) {
   }
 }
 
-// The reader of the pipe has gone: the default SIGPIPE ends the program, as
-// it does any command-line tool; with SIGPIPE ignored the write fails and the
-// run ends with 1 and the message, or with its own code when it failed.
-// Neither hangs, neither ends with 0.
 TEST(PeakrateFilesystemFaults, OutputToAClosedPipe) {
   ExampleCopy copy;
   const std::string cwd = copy.folder.path().string();
-  test_support::ClosedPipeRun run = test_support::runIntoClosedPipe(PEAKRATE_BIN, {"peakrate"}, cwd, false);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
-
-  run = test_support::runIntoClosedPipe(PEAKRATE_BIN, {"peakrate"}, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
-
+  test_support::expectClosedPipeHandled(PEAKRATE_BIN, {"peakrate"}, cwd);
   replaceEnd(copy.file("luv/" + kDev), kLuvDevEnd, "14.9 ");
-  run = test_support::runIntoClosedPipe(PEAKRATE_BIN, {"peakrate"}, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.err, "");
+  test_support::expectFailureKeepsItsCode(PEAKRATE_BIN, {"peakrate"}, cwd, 5);
 }
 
 }  // namespace

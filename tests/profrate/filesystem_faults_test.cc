@@ -122,27 +122,12 @@ TEST(ProfrateFilesystemFaults, FileWithoutReadPermission) {
   }
 }
 
-// The reader of the pipe has gone: the default SIGPIPE ends the program, as
-// it does any command-line tool; with SIGPIPE ignored the write fails and the
-// run ends with 1 and the message, or with its own code when it failed.
-// Neither hangs, neither ends with 0.
 TEST(ProfrateFilesystemFaults, OutputToAClosedPipe) {
   ExampleCopy copy;
   const std::string cwd = copy.folder.path().string();
-  test_support::ClosedPipeRun run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, false);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
-
-  run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
-
+  test_support::expectClosedPipeHandled(PROFRATE_BIN, {"profrate"}, cwd);
   replaceEnd(copy.file(kDev), kDevEnd, "39.5 ");
-  run = test_support::runIntoClosedPipe(PROFRATE_BIN, {"profrate"}, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.err, "");
+  test_support::expectFailureKeepsItsCode(PROFRATE_BIN, {"profrate"}, cwd, 5);
 }
 
 }  // namespace

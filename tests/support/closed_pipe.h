@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -64,6 +66,30 @@ inline ClosedPipeRun runIntoClosedPipe(const std::string& program, const std::ve
   close(err[0]);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+// The reader of the pipe has gone: the default SIGPIPE ends the program, as
+// it does any command-line tool; with SIGPIPE ignored the write fails and a
+// run that would succeed ends with 1 and the one message on standard error.
+// Neither hangs, neither ends with 0.
+inline void expectClosedPipeHandled(const std::string& program, const std::vector<std::string>& args,
+                                    const std::string& cwd) {
+  ClosedPipeRun run = runIntoClosedPipe(program, args, cwd, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
+  run = runIntoClosedPipe(program, args, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
+}
+
+// A run that fails keeps its own exit code when its output is lost too.
+inline void expectFailureKeepsItsCode(const std::string& program, const std::vector<std::string>& args,
+                                      const std::string& cwd, int exitCode) {
+  const ClosedPipeRun run = runIntoClosedPipe(program, args, cwd, true);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, exitCode);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace test_support

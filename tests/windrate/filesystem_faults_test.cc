@@ -141,26 +141,12 @@ TEST(WindrateFilesystemFaults, OutputToAFullDevice) {
   EXPECT_EQ(result.err, "");
 }
 
-// The reader of the pipe has gone: the default SIGPIPE ends the program, as
-// it does any command-line tool; with SIGPIPE ignored the write fails and the
-// run ends with 1 and the message. Neither hangs, neither ends with 0.
 TEST(WindrateFilesystemFaults, OutputToAClosedPipe) {
   ExampleCopy copy;
   const std::string cwd = copy.folder.path().string();
-  test_support::ClosedPipeRun run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, false);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
-
-  run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "*** Fehler beim Schreiben der Ausgabe!\n");
-
+  test_support::expectClosedPipeHandled(WINDRATE_BIN, kArgs, cwd);
   fs::remove(copy.file("wind.dmna"));
-  run = test_support::runIntoClosedPipe(WINDRATE_BIN, kArgs, cwd, true);
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "");
+  test_support::expectFailureKeepsItsCode(WINDRATE_BIN, kArgs, cwd, 1);
 }
 
 }  // namespace
