@@ -1,6 +1,9 @@
 #include "peakrate/case_grid.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "gridfile/allocate.h"
@@ -26,21 +29,47 @@ CaseGrid allocateGrid(int nx, int ny) {
   return grid;
 }
 
+// Rows read before they are written into the grid together. The ny values
+// of one i lie next to each other, so a single row scatters its nx values
+// ny * 8 bytes apart, one page each on a wide grid; a few rows at a time
+// fill neighbouring cells instead. The window stays below this many bytes.
+constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
+constexpr int kWindowRows = 16;
+
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
-// Every value is divided by `divisor` before it is stored.
-void readRows(gridfile::LineReader& reader, CaseGrid& grid, double divisor) {
+// Deviations are percentages and are stored as fractions.
+void readRows(gridfile::LineReader& reader, CaseGrid& grid, bool percent) {
+  const auto nx = static_cast<std::size_t>(grid.nx);
+  const auto ny = static_cast<std::size_t>(grid.ny);
+  const int windowRows = static_cast<int>(std::clamp<std::size_t>(kWindowBytes / sizeof(double) / nx, 1, kWindowRows));
+  const std::unique_ptr<double[]> window =
+      gridfile::allocateArray<double>({static_cast<std::uint64_t>(windowRows), nx});
+  if (!window) throw gridfile::noMemory();
   std::string_view line;
-  for (int j = grid.ny; j >= 1; --j) {
-    if (!gridfile::nextDataLine(reader, line)) {
-      throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
+  for (int top = grid.ny; top >= 1; top -= windowRows) {
+    const int rows = std::min(windowRows, top);
+    for (int r = 0; r < rows; ++r) {
+      const int j = top - r;
+      if (!gridfile::nextDataLine(reader, line)) {
+        throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
+      }
+      double* const row = window.get() + static_cast<std::size_t>(r) * nx;
+      const gridfile::RowResult result = gridfile::readRow(line, grid.nx, [&](int i, double value) {
+        row[i - 1] = percent ? value / 100.0 : value;
+      });
+      if (result.status == gridfile::RowStatus::kMissing) {
+        throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
+      }
+      if (result.status == gridfile::RowStatus::kNotNumber) {
+        throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", result.column, j);
+      }
     }
-    const gridfile::RowResult row =
-        gridfile::readRow(line, grid.nx, [&](int i, double value) { grid.at(i, j) = value / divisor; });
-    if (row.status == gridfile::RowStatus::kMissing) {
-      throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", row.column, j);
-    }
-    if (row.status == gridfile::RowStatus::kNotNumber) {
-      throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", row.column, j);
+    // Row r holds j = top - r, so the rows of the window fill the cells
+    // j = top - rows + 1 .. top of each i, lowest j from the last row.
+    const auto lowest = static_cast<std::size_t>(top - rows);
+    for (std::size_t i = 0; i < nx; ++i) {
+      double* const cells = grid.cells.get() + i * ny + lowest;
+      for (int r = 0; r < rows; ++r) cells[rows - 1 - r] = window[static_cast<std::size_t>(r) * nx + i];
     }
   }
 }
@@ -82,7 +111,7 @@ ConcentrationGrid readConcentration(const std::string& path) {
     throw gridfile::failure(exit_code::kNoData, "*** ung\xfcltiges Gitter xmin/ymin/dd in Datei \"%s\"!\n",
                             path.c_str());
   }
-  readRows(reader, result.grid, 1.0);
+  readRows(reader, result.grid, false);
   return result;
 }
 
@@ -102,6 +131,6 @@ CaseGrid readDeviation(const std::string& path, int nx, int ny) {
     if (!grid.cells) grid = allocateGrid(nx, ny);
   }
   if (!grid.cells) throw gridfile::badStructure(path);
-  readRows(reader, grid, 100.0);
+  readRows(reader, grid, true);
   return grid;
 }
