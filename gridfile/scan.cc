@@ -12,26 +12,7 @@ namespace gridfile {
 
 namespace {
 
-// Digits that always fit the 64-bit mantissa of the fast path.
-constexpr int kFastDigits = 19;
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of a decimal digit; above 9 for any other character.
-unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
-
-// Gathers the digits from `p` on into `mantissa`, wrapping past 19 digits.
-const char* gatherDigits(const char* p, const char* last, std::uint64_t& mantissa) {
-  for (; p != last; ++p) {
-    const unsigned digit = digitValue(*p);
-    if (digit > 9) break;
-    mantissa = mantissa * 10 + digit;
-  }
-  return p;
-}
 
 const char* skipDigits(const char* p, const char* last) {
   while (p != last && isDigit(*p)) ++p;
@@ -59,76 +40,18 @@ const char* skipSpace(const char* first, const char* last) {
   return first;
 }
 
-ScanResult scanNumber(const char* first, const char* last, double& value) {
-  // One pass finds the extent of the number and gathers its digits and its
-  // exponent, so that the common case converts without a second pass. The
-  // signs are taken without a branch: in model output they follow no pattern.
-  if (first == last) return {first, false};
-  const char* p = first;
-  const bool negative = *p == '-';
-  p += (*p == '-') | (*p == '+');
-  std::uint64_t mantissa = 0;
-  const char* const integer = p;
-  p = gatherDigits(p, last, mantissa);
-  std::ptrdiff_t digits = p - integer;  // leading zeros included
-  std::ptrdiff_t scale = 0;             // decimal places among them
-  if (p != last && *p == '.') {
-    const char* const fraction = ++p;
-    p = gatherDigits(p, last, mantissa);
-    scale = p - fraction;
-    digits += scale;
-  }
-  if (digits == 0) return {first, false};
-  int exponent = 0;
-  bool exponentFits = true;
-  if (p != last && (*p | 0x20) == 'e') {
-    const char* q = p + 1;
-    bool exponentNegative = false;
-    if (q != last) {
-      exponentNegative = *q == '-';
-      q += (*q == '-') | (*q == '+');
-    }
-    const char* const exponentDigits = q;
-    for (; q != last; ++q) {
-      const unsigned digit = digitValue(*q);
-      if (digit > 9) break;
-      if (exponent < 100000) {
-        exponent = exponent * 10 + static_cast<int>(digit);
-      } else {
-        exponentFits = false;
-      }
-    }
-    if (q != exponentDigits) {
-      p = q;
-      if (exponentNegative) exponent = -exponent;
-    } else {
-      exponent = 0;
-    }
-  }
-  // Exact fast path: a mantissa of at most 2^53 and a power of ten of at
-  // most 10^22 are both exact doubles, so one multiplication or division
-  // rounds correctly. Beyond 19 digits the gathered mantissa has wrapped and
-  // is not used.
-  const std::ptrdiff_t power = exponent - scale;
-  if (digits <= kFastDigits && exponentFits && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
-      power <= 22) {
-    // The mantissa fits 53 bits, so the signed conversion is exact and cheaper.
-    double result = static_cast<double>(static_cast<std::int64_t>(mantissa));
-    result = power < 0 ? result / kPowersOfTen[-power] : result * kPowersOfTen[power];
-    value = negative ? -result : result;
-    return {p, true};
-  }
+ScanResult detail::convertNumber(const char* first, const char* end, double& value) {
   // from_chars takes a minus sign but no plus sign.
   const char* const start = *first == '+' ? first + 1 : first;
   double result;
-  const auto [end, error] = std::from_chars(start, p, result, std::chars_format::general);
+  const auto [stop, error] = std::from_chars(start, end, result, std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
-    if (!convertOutOfRange(start, p, value)) return {first, false};
-    return {p, true};
+    if (!convertOutOfRange(start, end, value)) return {first, false};
+    return {end, true};
   }
-  if (error != std::errc() || end != p) return {first, false};
+  if (error != std::errc() || stop != end) return {first, false};
   value = result;
-  return {p, true};
+  return {end, true};
 }
 
 ScanResult scanInt(const char* first, const char* last, int& value) {
