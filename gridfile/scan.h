@@ -67,7 +67,10 @@ inline ScanResult scanNumber(const char* first, const char* last, double& value)
     digits += scale;
   }
   if (digits == 0) return {first, false};
-  int exponent = 0;
+  // The exponent counts only when digits follow the "e" and its sign. Up to
+  // five digits it is gathered exactly; a longer one is left to the general
+  // conversion, which also tells an overflow from an underflow.
+  std::ptrdiff_t exponent = 0;
   bool exponentFits = true;
   if (p != last && (*p | 0x20) == 'e') {
     const char* q = p + 1;
@@ -76,21 +79,15 @@ inline ScanResult scanNumber(const char* first, const char* last, double& value)
       exponentNegative = *q == '-';
       q += (*q == '-') | (*q == '+');
     }
+    std::uint64_t gathered = 0;
     const char* const exponentDigits = q;
-    for (; q != last; ++q) {
-      const unsigned digit = detail::digitValue(*q);
-      if (digit > 9) break;
-      if (exponent < 100000) {
-        exponent = exponent * 10 + static_cast<int>(digit);
-      } else {
-        exponentFits = false;
-      }
-    }
+    q = detail::gatherDigits(q, last, gathered);
     if (q != exponentDigits) {
       p = q;
-      if (exponentNegative) exponent = -exponent;
-    } else {
-      exponent = 0;
+      exponentFits = q - exponentDigits <= 5;
+      if (exponentFits) {
+        exponent = exponentNegative ? -static_cast<std::ptrdiff_t>(gathered) : static_cast<std::ptrdiff_t>(gathered);
+      }
     }
   }
   // Exact fast path: a mantissa of at most 2^53 and a power of ten of at
