@@ -15,7 +15,7 @@ program's large arrays, the two ratios, and the doubling test (the time on a
 grid twice the size over the time on the standard grid). hyperfine does the
 timing where it is installed, /usr/bin/time measures the memory.
 
-  python3 bench/run.py [--runs N] [--data FOLDER] [--callgrind]
+  python3 bench/run.py [--runs N] [--baseline-runs N] [--data FOLDER] [--callgrind]
 
 --data keeps the generated inputs in FOLDER (made if missing, reused when it
 already holds inputs of the same sizes); otherwise they live in a temporary
@@ -102,26 +102,32 @@ def check_run(command):
         sys.exit("failed (exit %d): %s" % (result.returncode, " ".join(command)))
 
 
-def medians(commands, runs):
-    """Median wall time in seconds of each command, after one warm-up run."""
+def timings(commands, runs):
+    """(median, fastest) wall time in seconds of each command, after a warm-up run.
+
+    The runs are taken in rounds of two runs of each command in turn, so that
+    a change of the machine's load during the benchmark falls on all of them
+    alike and the ratios between them stay fair."""
     for command in commands:
         check_run(command)
-    if shutil.which("hyperfine"):
-        with tempfile.NamedTemporaryFile(suffix=".json") as export:
-            subprocess.run(["hyperfine", "-N", "--style", "basic", "--warmup", "1", "--runs", str(runs),
-                            "--export-json", export.name] + [" ".join(c) for c in commands],
-                           check=True, stdout=subprocess.DEVNULL)
-            with open(export.name) as f:
-                return [r["median"] for r in json.load(f)["results"]]
-    result = []
-    for command in commands:
-        times = []
-        for _ in range(runs + 1):
-            start = time.perf_counter()
-            check_run(command)
-            times.append(time.perf_counter() - start)
-        result.append(statistics.median(times[1:]))
-    return result
+    times = [[] for _ in commands]
+    for done in range(0, runs, 2):
+        per_round = min(2, runs - done)
+        if shutil.which("hyperfine"):
+            with tempfile.NamedTemporaryFile(suffix=".json") as export:
+                subprocess.run(["hyperfine", "-N", "--style", "none", "--runs", str(per_round),
+                                "--export-json", export.name] + [" ".join(c) for c in commands],
+                               check=True, stdout=subprocess.DEVNULL)
+                with open(export.name) as f:
+                    for n, r in enumerate(json.load(f)["results"]):
+                        times[n].extend(r["times"])
+        else:
+            for _ in range(per_round):
+                for n, command in enumerate(commands):
+                    start = time.perf_counter()
+                    check_run(command)
+                    times[n].append(time.perf_counter() - start)
+    return [(statistics.median(t), min(t)) for t in times]
 
 
 def peak_rss(command):
@@ -162,7 +168,8 @@ def load():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=10, help="timed runs of each program and of wc -l")
+    parser.add_argument("--baseline-runs", type=int, default=3, help="timed runs of the baseline reader")
     parser.add_argument("--data")
     parser.add_argument("--callgrind", action="store_true")
     args = parser.parse_args()
@@ -178,14 +185,16 @@ def main():
             other = generate(data, name, doubled)
             files = files_read(name, folder)
             size = sum(os.path.getsize(f) for f in files)
-            t_program, t_wc, t_baseline, t_other = medians(
-                [program_command(name, folder), ["wc", "-l"] + files, baseline_command(name, folder),
-                 program_command(name, other)], args.runs)
+            (t_program, fastest), (t_wc, _), (t_other, _) = timings(
+                [program_command(name, folder), ["wc", "-l"] + files, program_command(name, other)], args.runs)
+            # The baseline is slow; a few runs give its median well enough.
+            [(t_baseline, _)] = timings([baseline_command(name, folder)], args.baseline_runs)
             doubling = t_other / t_program if name != "profrate" else t_program / t_other
             rss = peak_rss(program_command(name, folder))
             arrays = array_bytes(name, standard)
             row = {
-                "program": name, "MB": size / 1e6, "median": t_program, "MBps": size / 1e6 / t_program,
+                "program": name, "MB": size / 1e6, "median": t_program, "fastest": fastest,
+                "MBps": size / 1e6 / t_program,
                 "rss": rss / MIB, "over": (rss - arrays) / MIB, "wc": t_program / t_wc,
                 "baseline": t_baseline / t_program, "doubling": doubling, "t_wc": t_wc, "t_baseline": t_baseline,
             }
@@ -197,15 +206,15 @@ def main():
         if not args.data:
             shutil.rmtree(data, ignore_errors=True)
 
-    print("cores: %d, load average (1 min) during the run: %.1f to %.1f, %d runs after a warm-up"
-          % (os.cpu_count(), min(loads), max(loads), args.runs))
+    print("cores: %d, load average (1 min) during the run: %.1f to %.1f, %d runs (baseline %d) after a warm-up"
+          % (os.cpu_count(), min(loads), max(loads), args.runs, args.baseline_runs))
     print()
-    print("| program | MB read | median (s) | MB/s | peak RSS (MiB) | RSS - arrays (MiB) | x wc -l | baseline / program"
+    print("| program | MB read | median (s) | fastest (s) | MB/s | peak RSS (MiB) | RSS - arrays (MiB) | x wc -l | baseline / program"
           " | doubled / standard |" + (" instr./byte |" if args.callgrind else ""))
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|" if args.callgrind else ""))
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|" if args.callgrind else ""))
     for r in rows:
-        print("| %s | %.0f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
-            r["program"], r["MB"], r["median"], r["MBps"], r["rss"], r["over"], r["wc"], r["baseline"],
+        print("| %s | %.0f | %.3f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
+            r["program"], r["MB"], r["median"], r["fastest"], r["MBps"], r["rss"], r["over"], r["wc"], r["baseline"],
             r["doubling"]) + (" %.1f |" % r["instructions"] if args.callgrind else ""))
     print()
     print("yardsticks (s): " + ", ".join("%s wc -l %.3f, baseline %.3f" % (r["program"], r["t_wc"], r["t_baseline"])
