@@ -20,7 +20,8 @@ timing where it is installed, /usr/bin/time measures the memory.
 --data keeps the generated inputs in FOLDER (made if missing, reused when it
 already holds inputs of the same sizes); otherwise they live in a temporary
 folder that is removed at the end. --callgrind adds the instruction counts of
-each program (slow: valgrind runs every program once).
+each program per byte read and the doubling test in instructions, which no
+load on the machine disturbs (slow: valgrind runs each program on both sizes).
 """
 
 import argparse
@@ -199,7 +200,11 @@ def main():
                 "baseline": t_baseline / t_program, "doubling": doubling, "t_wc": t_wc, "t_baseline": t_baseline,
             }
             if args.callgrind:
-                row["instructions"] = instructions(program_command(name, folder)) / size
+                counted = instructions(program_command(name, folder))
+                counted_other = instructions(program_command(name, other))
+                row["instructions"] = counted / size
+                row["instructions_doubling"] = (counted_other / counted if name != "profrate"
+                                                else counted / counted_other)
             rows.append(row)
             loads.append(load())
     finally:
@@ -210,12 +215,13 @@ def main():
           % (os.cpu_count(), min(loads), max(loads), args.runs, args.baseline_runs))
     print()
     print("| program | MB read | median (s) | fastest (s) | MB/s | peak RSS (MiB) | RSS - arrays (MiB) | x wc -l | baseline / program"
-          " | doubled / standard |" + (" instr./byte |" if args.callgrind else ""))
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|" if args.callgrind else ""))
+          " | doubled / standard |" + (" instr./byte | instr. doubled / standard |" if args.callgrind else ""))
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if args.callgrind else ""))
     for r in rows:
         print("| %s | %.0f | %.3f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
             r["program"], r["MB"], r["median"], r["fastest"], r["MBps"], r["rss"], r["over"], r["wc"], r["baseline"],
-            r["doubling"]) + (" %.1f |" % r["instructions"] if args.callgrind else ""))
+            r["doubling"]) + (" %.1f | %.2f |" % (r["instructions"], r["instructions_doubling"])
+                              if args.callgrind else ""))
     print()
     print("yardsticks (s): " + ", ".join("%s wc -l %.3f, baseline %.3f" % (r["program"], r["t_wc"], r["t_baseline"])
                                          for r in rows))
