@@ -71,6 +71,8 @@ def generate(data, name, arguments):
         shutil.rmtree(folder, ignore_errors=True)
         subprocess.run([tool("bench_generate"), name, folder] + arguments, check=True)
         open(stamp, "w").close()
+        # Written back to the disk now rather than while the programs are timed.
+        os.sync()
     return folder
 
 

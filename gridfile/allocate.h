@@ -12,10 +12,6 @@
 
 namespace gridfile {
 
-// The one large array a reader holds: extents[0] * extents[1] * ... elements
-// of T, left uninitialised (the reader fills every one). Null when the count
-// or its bytes cannot be represented, or when the memory cannot be had, so
-// that a declared grid size can never overflow or abort the program.
 // Asks the system to back a large array with huge pages: a grid of
 // hundreds of megabytes then costs a few hundred page faults instead of
 // tens of thousands, and the readers' strided writes stay within the
@@ -34,6 +30,10 @@ inline void preferHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+// The one large array a reader holds: extents[0] * extents[1] * ... elements
+// of T, left uninitialised (the reader fills every one). Null when the count
+// or its bytes cannot be represented, or when the memory cannot be had, so
+// that a declared grid size can never overflow or abort the program.
 template <typename T>
 std::unique_ptr<T[]> allocateArray(std::initializer_list<std::uint64_t> extents) {
   constexpr std::uint64_t kMaxElements = std::numeric_limits<std::size_t>::max() / sizeof(T);

@@ -29,40 +29,50 @@ CaseGrid allocateGrid(int nx, int ny) {
   return grid;
 }
 
+// Reads row j of the data part, the values i = 1..nx, each as
+// store(i, value); deviations are percentages and are stored as fractions.
+template <typename Store>
+void readGridRow(gridfile::LineReader& reader, int j, int nx, bool percent, Store&& store) {
+  std::string_view line;
+  if (!gridfile::nextDataLine(reader, line)) {
+    throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
+  }
+  const gridfile::RowResult result =
+      gridfile::readRow(line, nx, [&](int i, double value) { store(i, percent ? value / 100.0 : value); });
+  if (result.status == gridfile::RowStatus::kMissing) {
+    throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
+  }
+  if (result.status == gridfile::RowStatus::kNotNumber) {
+    throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", result.column, j);
+  }
+}
+
 // Rows read before they are written into the grid together. The ny values
 // of one i lie next to each other, so a single row scatters its nx values
 // ny * 8 bytes apart, one page each on a wide grid; a few rows at a time
-// fill neighbouring cells instead. The window stays below this many bytes.
+// fill neighbouring cells instead. The window stays below this many bytes;
+// a grid too wide for two of its rows in it is written row by row.
 constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
-constexpr int kWindowRows = 16;
+constexpr std::size_t kWindowRows = 16;
 
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
-// Deviations are percentages and are stored as fractions.
 void readRows(gridfile::LineReader& reader, CaseGrid& grid, bool percent) {
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
-  const int windowRows = static_cast<int>(std::clamp<std::size_t>(kWindowBytes / sizeof(double) / nx, 1, kWindowRows));
-  const std::unique_ptr<double[]> window =
-      gridfile::allocateArray<double>({static_cast<std::uint64_t>(windowRows), nx});
+  const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
+  if (windowRows < 2) {
+    for (int j = grid.ny; j >= 1; --j) {
+      readGridRow(reader, j, grid.nx, percent, [&](int i, double value) { grid.at(i, j) = value; });
+    }
+    return;
+  }
+  const std::unique_ptr<double[]> window = gridfile::allocateArray<double>({windowRows, nx});
   if (!window) throw gridfile::noMemory();
-  std::string_view line;
-  for (int top = grid.ny; top >= 1; top -= windowRows) {
-    const int rows = std::min(windowRows, top);
+  for (int top = grid.ny; top >= 1; top -= static_cast<int>(windowRows)) {
+    const int rows = std::min(static_cast<int>(windowRows), top);
     for (int r = 0; r < rows; ++r) {
-      const int j = top - r;
-      if (!gridfile::nextDataLine(reader, line)) {
-        throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
-      }
       double* const row = window.get() + static_cast<std::size_t>(r) * nx;
-      const gridfile::RowResult result = gridfile::readRow(line, grid.nx, [&](int i, double value) {
-        row[i - 1] = percent ? value / 100.0 : value;
-      });
-      if (result.status == gridfile::RowStatus::kMissing) {
-        throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
-      }
-      if (result.status == gridfile::RowStatus::kNotNumber) {
-        throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", result.column, j);
-      }
+      readGridRow(reader, top - r, grid.nx, percent, [&](int i, double value) { row[i - 1] = value; });
     }
     // Row r holds j = top - r, so the rows of the window fill the cells
     // j = top - rows + 1 .. top of each i, lowest j from the last row.

@@ -1,6 +1,6 @@
 // The grid readers take the rows a window of several rows at a time before
 // they go into the grid; these grids are tall or wide enough to take full
-// and partial windows, and a window of a single row.
+// and partial windows, or too wide for a window at all.
 
 #include "peakrate/case_grid.h"
 
@@ -33,7 +33,7 @@ TEST(CaseGridTest, EveryValueLandsInItsCell) {
     int nx;
     int ny;
   };
-  // 37 rows: two full windows and a partial one; 70000 columns: one row a window.
+  // 37 rows: two full windows and a partial one; 70000 columns: row by row.
   for (const Size size : {Size{3, 37}, Size{5, 16}, Size{2, 1}, Size{70000, 3}}) {
     test_support::TestFolder folder;
     std::string hghb = "hghb ";
