@@ -7,7 +7,29 @@
 #include <memory>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace gridfile {
+
+// Asks the system to back a large array with huge pages: a grid of
+// hundreds of megabytes then costs a few hundred page faults instead of
+// tens of thousands, and the readers' strided writes stay within the
+// translation cache. A hint only; where it is not understood nothing changes.
+inline void preferHugePages(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+  if (bytes < 2 * kHugePage) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
 
 // The one large array a reader holds: extents[0] * extents[1] * ... elements
 // of T, left uninitialised (the reader fills every one). Null when the count
@@ -32,6 +54,7 @@ std::unique_ptr<T[]> allocateArray(std::initializer_list<std::uint64_t> extents)
     count *= extent;
   }
   std::unique_ptr<T[]> array(new (std::nothrow) T[static_cast<std::size_t>(count)]);
+  if (array) preferHugePages(array.get(), static_cast<std::size_t>(count) * sizeof(T));
 #ifdef GRIDFILE_FUZZ_MAX_BYTES
   if (array) std::memset(static_cast<void*>(array.get()), 0xFF, static_cast<std::size_t>(count) * sizeof(T));
 #endif

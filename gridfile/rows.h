@@ -30,14 +30,19 @@ struct RowResult {
 // store(i, value) receives each value in turn.
 template <typename Store>
 RowResult readRow(std::string_view line, int count, Store&& store) {
-  Tokens tokens(line);
-  std::string_view token;
+  // Each number is scanned where its token starts, with the end of the line
+  // as its limit: a separator ends a number as surely as the token's end,
+  // so each character is looked at once. The rest of a token behind its
+  // number ("1,5") is passed over.
+  const char* p = line.data();
+  const char* const last = p + line.size();
   for (int i = 1; i <= count; ++i) {
-    if (!tokens.next(token)) return {RowStatus::kMissing, i};
+    p = skipSeparators(p, last);
+    if (p == last) return {RowStatus::kMissing, i};
     double value;
-    if (!scanNumber(token.data(), token.data() + token.size(), value).ok) {
-      return {RowStatus::kNotNumber, i};
-    }
+    const ScanResult scanned = scanNumber(p, last, value);
+    if (!scanned.ok) return {RowStatus::kNotNumber, i};
+    p = skipToken(scanned.ptr, last);
     store(i, value);
   }
   return {RowStatus::kOk, 0};

@@ -1,6 +1,7 @@
 #include "gridfile/scan.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +11,6 @@
 namespace gridfile {
 
 namespace {
-
-// Digits that always fit the 64-bit mantissa of the fast path.
-constexpr int kFastDigits = 19;
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,71 +40,18 @@ const char* skipSpace(const char* first, const char* last) {
   return first;
 }
 
-ScanResult scanNumber(const char* first, const char* last, double& value) {
-  // One pass finds the extent of the number and gathers its first digits and
-  // its exponent, so that the common case converts without a second pass.
-  const char* p = first;
-  const bool negative = p != last && *p == '-';
-  if (p != last && (*p == '+' || *p == '-')) ++p;
-  std::uint64_t mantissa = 0;
-  int digits = 0;  // digits gathered into mantissa, leading zeros included
-  int scale = 0;   // decimal places among them
-  const char* const integer = p;
-  for (; p != last && isDigit(*p); ++p, ++digits) {
-    if (digits < kFastDigits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  }
-  bool hasDigits = p != integer;
-  if (p != last && *p == '.') {
-    const char* const fraction = ++p;
-    for (; p != last && isDigit(*p); ++p, ++digits, ++scale) {
-      if (digits < kFastDigits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    }
-    hasDigits = hasDigits || p != fraction;
-  }
-  if (!hasDigits) return {first, false};
-  int exponent = 0;
-  bool exponentFits = true;
-  if (p != last && (*p == 'e' || *p == 'E')) {
-    const char* q = p + 1;
-    const bool exponentNegative = q != last && *q == '-';
-    if (q != last && (*q == '+' || *q == '-')) ++q;
-    const char* const exponentDigits = q;
-    for (; q != last && isDigit(*q); ++q) {
-      if (exponent < 100000) {
-        exponent = exponent * 10 + (*q - '0');
-      } else {
-        exponentFits = false;
-      }
-    }
-    if (q != exponentDigits) {
-      p = q;
-      if (exponentNegative) exponent = -exponent;
-    } else {
-      exponent = 0;
-    }
-  }
-  // Exact fast path: a mantissa of at most 2^53 and a power of ten of at
-  // most 10^22 are both exact doubles, so one multiplication or division
-  // rounds correctly.
-  const int power = exponent - scale;
-  if (digits <= kFastDigits && exponentFits && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
-      power <= 22) {
-    double result = static_cast<double>(mantissa);
-    result = power < 0 ? result / kPowersOfTen[-power] : result * kPowersOfTen[power];
-    value = negative ? -result : result;
-    return {p, true};
-  }
+ScanResult detail::convertNumber(const char* first, const char* end, double& value) {
   // from_chars takes a minus sign but no plus sign.
   const char* const start = *first == '+' ? first + 1 : first;
   double result;
-  const auto [end, error] = std::from_chars(start, p, result, std::chars_format::general);
+  const auto [stop, error] = std::from_chars(start, end, result, std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
-    if (!convertOutOfRange(start, p, value)) return {first, false};
-    return {p, true};
+    if (!convertOutOfRange(start, end, value)) return {first, false};
+    return {end, true};
   }
-  if (error != std::errc() || end != p) return {first, false};
+  if (error != std::errc() || stop != end) return {first, false};
   value = result;
-  return {p, true};
+  return {end, true};
 }
 
 ScanResult scanInt(const char* first, const char* last, int& value) {

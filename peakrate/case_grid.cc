@@ -1,6 +1,9 @@
 #include "peakrate/case_grid.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "gridfile/allocate.h"
@@ -26,21 +29,57 @@ CaseGrid allocateGrid(int nx, int ny) {
   return grid;
 }
 
-// The data part: rows j = ny down to 1, each holding the values i = 1..nx.
-// Every value is divided by `divisor` before it is stored.
-void readRows(gridfile::LineReader& reader, CaseGrid& grid, double divisor) {
+// Reads row j of the data part, the values i = 1..nx, each as
+// store(i, value); deviations are percentages and are stored as fractions.
+template <typename Store>
+void readGridRow(gridfile::LineReader& reader, int j, int nx, bool percent, Store&& store) {
   std::string_view line;
-  for (int j = grid.ny; j >= 1; --j) {
-    if (!gridfile::nextDataLine(reader, line)) {
-      throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
+  if (!gridfile::nextDataLine(reader, line)) {
+    throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
+  }
+  const gridfile::RowResult result =
+      gridfile::readRow(line, nx, [&](int i, double value) { store(i, percent ? value / 100.0 : value); });
+  if (result.status == gridfile::RowStatus::kMissing) {
+    throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
+  }
+  if (result.status == gridfile::RowStatus::kNotNumber) {
+    throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", result.column, j);
+  }
+}
+
+// Rows read before they are written into the grid together. The ny values
+// of one i lie next to each other, so a single row scatters its nx values
+// ny * 8 bytes apart, one page each on a wide grid; a few rows at a time
+// fill neighbouring cells instead. The window stays below this many bytes;
+// a grid too wide for two of its rows in it is written row by row.
+constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
+constexpr std::size_t kWindowRows = 16;
+
+// The data part: rows j = ny down to 1, each holding the values i = 1..nx.
+void readRows(gridfile::LineReader& reader, CaseGrid& grid, bool percent) {
+  const auto nx = static_cast<std::size_t>(grid.nx);
+  const auto ny = static_cast<std::size_t>(grid.ny);
+  const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
+  if (windowRows < 2) {
+    for (int j = grid.ny; j >= 1; --j) {
+      readGridRow(reader, j, grid.nx, percent, [&](int i, double value) { grid.at(i, j) = value; });
     }
-    const gridfile::RowResult row =
-        gridfile::readRow(line, grid.nx, [&](int i, double value) { grid.at(i, j) = value / divisor; });
-    if (row.status == gridfile::RowStatus::kMissing) {
-      throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", row.column, j);
+    return;
+  }
+  const std::unique_ptr<double[]> window = gridfile::allocateArray<double>({windowRows, nx});
+  if (!window) throw gridfile::noMemory();
+  for (int top = grid.ny; top >= 1; top -= static_cast<int>(windowRows)) {
+    const int rows = std::min(static_cast<int>(windowRows), top);
+    for (int r = 0; r < rows; ++r) {
+      double* const row = window.get() + static_cast<std::size_t>(r) * nx;
+      readGridRow(reader, top - r, grid.nx, percent, [&](int i, double value) { row[i - 1] = value; });
     }
-    if (row.status == gridfile::RowStatus::kNotNumber) {
-      throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d) nicht lesbar!\n", row.column, j);
+    // Row r holds j = top - r, so the rows of the window fill the cells
+    // j = top - rows + 1 .. top of each i, lowest j from the last row.
+    const auto lowest = static_cast<std::size_t>(top - rows);
+    for (std::size_t i = 0; i < nx; ++i) {
+      double* const cells = grid.cells.get() + i * ny + lowest;
+      for (int r = 0; r < rows; ++r) cells[rows - 1 - r] = window[static_cast<std::size_t>(r) * nx + i];
     }
   }
 }
@@ -82,7 +121,7 @@ ConcentrationGrid readConcentration(const std::string& path) {
     throw gridfile::failure(exit_code::kNoData, "*** ung\xfcltiges Gitter xmin/ymin/dd in Datei \"%s\"!\n",
                             path.c_str());
   }
-  readRows(reader, result.grid, 1.0);
+  readRows(reader, result.grid, false);
   return result;
 }
 
@@ -102,6 +141,6 @@ CaseGrid readDeviation(const std::string& path, int nx, int ny) {
     if (!grid.cells) grid = allocateGrid(nx, ny);
   }
   if (!grid.cells) throw gridfile::badStructure(path);
-  readRows(reader, grid, 100.0);
+  readRows(reader, grid, true);
   return grid;
 }

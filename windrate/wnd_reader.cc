@@ -116,7 +116,8 @@ Failure wrongLineCount() {
 }
 
 // The element lines, i outermost and k fastest, up to the end of the file or
-// a line beginning with '*'.
+// a line beginning with '*'. Each number is scanned where its token starts,
+// the end of the line as its limit, so each character is looked at once.
 void readElements(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
@@ -124,8 +125,9 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
   WndRec* element = field.Wnd.get();
   std::string_view line;
   while (reader.next(line) && !gridfile::isSeparator(line)) {
-    gridfile::Tokens tokens(line);
-    if (tokens.done()) continue;
+    const char* const last = line.data() + line.size();
+    const char* p = gridfile::skipSeparators(line.data(), last);
+    if (p == last) continue;
     if (++k > field.Nz) {
       k = 0;
       if (++j > field.Ny) {
@@ -136,13 +138,15 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
     if (i > field.Nx) throw wrongLineCount();
     double* const values[4] = {&element->Z, &element->Vx, &element->Vy, &element->Vz};
     for (int s = 0; s < 4; ++s) {
-      std::string_view token;
-      if (!tokens.next(token)) {
+      if (p == last) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
-      if (!gridfile::scanNumber(token.data(), token.data() + token.size(), *values[s]).ok) {
+      const gridfile::ScanResult scanned = gridfile::scanNumber(p, last, *values[s]);
+      if (!scanned.ok) {
         throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
       }
+      // The rest of the token behind its number is ignored.
+      p = gridfile::skipSeparators(gridfile::skipToken(scanned.ptr, last), last);
     }
     ++element;
   }

@@ -22,6 +22,8 @@ TEST(ReadRowTest, ReadsTheValuesOfOneRow) {
       {"1 2 3", 3, RowStatus::kOk, 0, {1, 2, 3}},
       {"\t1\t 2 3 4 5\r", 3, RowStatus::kOk, 0, {1, 2, 3}},
       {"1,5 12abc -.5", 3, RowStatus::kOk, 0, {1, 12, -0.5}},
+      // A number ends at its token's end: an exponent never reaches across a separator.
+      {"1e 5 2e+\t3 4.e\r6", 6, RowStatus::kOk, 0, {1, 5, 2, 3, 4, 6}},
       {"1 2", 3, RowStatus::kMissing, 3, {1, 2}},
       {"1 x 3", 3, RowStatus::kNotNumber, 2, {1}},
       {"1 nan", 2, RowStatus::kNotNumber, 2, {1}},

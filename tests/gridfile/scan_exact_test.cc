@@ -78,6 +78,23 @@ TEST(ScanExactTest, RandomNumberTextsOfEveryShape) {
   }
 }
 
+TEST(ScanExactTest, NumbersFollowedByMoreText) {
+  // Inside a line a number has more text behind it, so the scanner may look
+  // at several bytes at once; whatever follows, it must stop where strtod
+  // stops. The characters next to the digits in the code table and bytes
+  // above 127 lead the text behind.
+  std::mt19937_64 random(314159);
+  // No "x": strtod would read "0x..." as a hexadecimal number.
+  const std::string next = " \t\r,#*/:.eE+-\x80\xfc\xff";
+  for (int n = 0; n < 2'000'000; ++n) {
+    std::string text = randomNumber(random);
+    text += next[random() % next.size()];
+    for (int k = static_cast<int>(random() % 9); k > 0; --k) text += "0123456789 ."[random() % 12];
+    expectSameAsStrtod(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(ScanExactTest, ShortestAndLongTextsOfRandomDoubles) {
   std::mt19937_64 random(7);
   char text[64];
