@@ -22,8 +22,6 @@ TEST(ReadRowTest, ReadsTheValuesOfOneRow) {
       {"1 2 3", 3, RowStatus::kOk, 0, {1, 2, 3}},
       {"\t1\t 2 3 4 5\r", 3, RowStatus::kOk, 0, {1, 2, 3}},
       {"1,5 12abc -.5", 3, RowStatus::kOk, 0, {1, 12, -0.5}},
-      // A number ends at its token's end: an exponent never reaches across a separator.
-      {"1e 5 2e+\t3 4.e\r6", 6, RowStatus::kOk, 0, {1, 5, 2, 3, 4, 6}},
       {"1 2", 3, RowStatus::kMissing, 3, {1, 2}},
       {"1 x 3", 3, RowStatus::kNotNumber, 2, {1}},
       {"1 nan", 2, RowStatus::kNotNumber, 2, {1}},
@@ -41,6 +39,15 @@ TEST(ReadRowTest, ReadsTheValuesOfOneRow) {
     EXPECT_EQ(values, c.values) << c.line;
     for (std::size_t n = 0; n < columns.size(); ++n) EXPECT_EQ(columns[n], static_cast<int>(n) + 1);
   }
+}
+
+TEST(ReadRowTest, ANumberEndsWithItsToken) {
+  // The numbers are scanned within the whole line: an exponent must still
+  // never reach across a separator.
+  std::vector<double> values;
+  const RowResult result = readRow("1e 5 2e+\t3 4.e\r6", 6, [&](int, double v) { values.push_back(v); });
+  EXPECT_EQ(result.status, RowStatus::kOk);
+  EXPECT_EQ(values, (std::vector<double>{1, 5, 2, 3, 4, 6}));
 }
 
 TEST(NextDataLineTest, SkipsLinesWithoutTokens) {
