@@ -3,12 +3,15 @@
 # the exit code with the committed ones, then checks that every report the
 # README shows is the committed report it names, byte for byte.
 #   scripts/examples.sh                  builds the release preset, runs build/release/bin
+#                                        and prints each report as well
 #   scripts/examples.sh BIN [EXAMPLES]   runs the programs in BIN on the folders in EXAMPLES
 # EXAMPLES defaults to examples/ of the source tree; the README is the one
 # beside it (in an installation both lie in the doc folder).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+show=0
 if [ $# -eq 0 ]; then
+  show=1
   cmake --preset release
   cmake --build --preset release --target windrate profrate peakrate
   bin=$root/build/release/bin
@@ -30,6 +33,10 @@ check() {
   shift 2
   code=0
   (cd "$examples" && "$bin/$program" "$@") >"$scratch/report" 2>&1 || code=$?
+  if [ "$show" -eq 1 ]; then
+    echo "\$ cd examples && $program $*"
+    cat "$scratch/report"
+  fi
   if [ "$code" -eq 0 ] && cmp -s "$examples/$expected" "$scratch/report"; then
     echo "ok    $program $* = $expected"
   else
