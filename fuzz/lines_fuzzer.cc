@@ -110,11 +110,14 @@ void checkInteger(const char* first, const char* last) {
 
 // Tokens lie in order, hold no separator, and only separators lie between them.
 void checkTokens(std::string_view line) {
-  gridfile::Tokens tokens(line);
+  const char* const last = line.data() + line.size();
   const char* previousEnd = line.data();
-  std::string_view token;
   int count = 0;
-  while (tokens.next(token)) {
+  for (const char* p = gridfile::skipSeparators(line.data(), last); p != last;
+       p = gridfile::skipSeparators(p, last)) {
+    const char* const end = gridfile::skipToken(p, last);
+    const std::string_view token(p, static_cast<std::size_t>(end - p));
+    p = end;
     ++count;
     check(!token.empty(), "an empty token");
     check(token.data() >= previousEnd && token.data() + token.size() <= line.data() + line.size(),
@@ -125,7 +128,7 @@ void checkTokens(std::string_view line) {
     checkNumber(token.data(), token.data() + token.size());
     checkInteger(token.data(), token.data() + token.size());
   }
-  check(tokens.done(), "tokens left after the last one");
+  check(gridfile::hasToken(line) == (count > 0), "hasToken disagrees with the tokens");
   for (const char* p = previousEnd; p != line.data() + line.size(); ++p) {
     check(isTokenSeparator(*p), "data after the last token");
   }
@@ -188,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(input[offset] == '\n', "a line ends before its line feed");
           ++offset;
         }
-        if (!gridfile::Tokens(line).done()) ++dataLines;
+        if (gridfile::hasToken(line)) ++dataLines;
         checkTokens(line);
         checkHeaderLine(line);
       }

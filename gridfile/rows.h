@@ -12,7 +12,7 @@ namespace gridfile {
 // carry no data and are skipped. False at the end of the file.
 inline bool nextDataLine(LineReader& reader, std::string_view& line) {
   while (reader.next(line)) {
-    if (!Tokens(line).done()) return true;
+    if (hasToken(line)) return true;
   }
   return false;
 }

@@ -26,30 +26,10 @@ inline const char* skipToken(const char* p, const char* last) {
   return p;
 }
 
-// Splits a data line into tokens at blank, tab, carriage return and line feed.
-class Tokens {
- public:
-  explicit Tokens(std::string_view line) : p_(line.data()), last_(line.data() + line.size()) {}
-
-  // The next token, or false when none is left.
-  bool next(std::string_view& token) {
-    p_ = skipSeparators(p_, last_);
-    if (p_ == last_) return false;
-    const char* const start = p_;
-    p_ = skipToken(p_, last_);
-    token = std::string_view(start, static_cast<std::size_t>(p_ - start));
-    return true;
-  }
-
-  // True when no token is left.
-  bool done() {
-    p_ = skipSeparators(p_, last_);
-    return p_ == last_;
-  }
-
- private:
-  const char* p_;
-  const char* last_;
-};
+// True when the line holds a token; a line without any carries no data.
+inline bool hasToken(std::string_view line) {
+  const char* const last = line.data() + line.size();
+  return skipSeparators(line.data(), last) != last;
+}
 
 }  // namespace gridfile
