@@ -7,22 +7,24 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/closed_pipe.h"
+#include "tests/support/example_copy.h"
 #include "tests/support/file_text.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ExampleCopy;
+using test_support::Fault;
 using test_support::insertSecondLine;
 using test_support::replaceEnd;
 
-const std::string kExamples = PEAKRATE_EXAMPLES;
+const test_support::Example kExample{PEAKRATE_EXAMPLES, "peakrate", PEAKRATE_BIN, {"peakrate"}};
+
 const std::string kCnc = "xx-j00z.dmna";
 const std::string kDev = "xx-j00s.dmna";
 const std::string kMegabytes(5 << 20, 'x');
@@ -36,27 +38,6 @@ const std::string kHeadAndTwoRows =
 // then a line of asterisks.
 const std::string kLuvDevEnd = "14.9 14.6\n***\n";
 const std::string kOhneCncEnd = "1.259e-06\n***\n";
-
-// A copy of the example test folder, as "peakrate" inside a fresh folder.
-struct ExampleCopy {
-  test_support::TestFolder folder;
-  fs::path dir = folder.path() / "peakrate";
-
-  ExampleCopy() { fs::copy(fs::path(kExamples) / "peakrate", dir, fs::copy_options::recursive); }
-  fs::path file(const std::string& name) const { return dir / name; }
-  test_support::RunResult run() const {
-    return test_support::runProgram(PEAKRATE_BIN, {"peakrate"}, folder.path().string());
-  }
-};
-
-std::string expectedReport() { return test_support::readText(fs::path(kExamples) / "peakrate" / "expected.txt"); }
-
-struct Fault {
-  const char* name;
-  std::function<void(const ExampleCopy&)> change;
-  std::string out;  // empty: the example's own report
-  int exitCode;
-};
 
 TEST(PeakrateFilesystemFaults, ReportOrMessage) {
   const std::vector<Fault> faults = {
@@ -89,22 +70,14 @@ TEST(PeakrateFilesystemFaults, ReportOrMessage) {
        },
        "", 0},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    ExampleCopy copy;
-    fault.change(copy);
-    const test_support::RunResult result = copy.run();
-    EXPECT_EQ(result.out, fault.out.empty() ? expectedReport() : fault.out);
-    EXPECT_EQ(result.exitCode, fault.exitCode);
-    EXPECT_EQ(result.err, "");
-  }
+  test_support::expectFaults(kExample, faults);
 }
 
 TEST(PeakrateFilesystemFaults, FileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   for (const std::string& name : {"ohne/" + kCnc, "luv/" + kDev}) {
     SCOPED_TRACE(name);
-    ExampleCopy copy;
+    ExampleCopy copy(kExample);
     fs::permissions(copy.file(name), fs::perms::none);
     const test_support::RunResult result = copy.run();
     EXPECT_EQ(result.out.substr(result.out.find("*** ")),
@@ -114,11 +87,11 @@ TEST(PeakrateFilesystemFaults, FileWithoutReadPermission) {
 }
 
 TEST(PeakrateFilesystemFaults, OutputToAClosedPipe) {
-  ExampleCopy copy;
+  ExampleCopy copy(kExample);
   const std::string cwd = copy.folder.path().string();
-  test_support::expectClosedPipeHandled(PEAKRATE_BIN, {"peakrate"}, cwd);
+  test_support::expectClosedPipeHandled(kExample.program, kExample.args, cwd);
   replaceEnd(copy.file("luv/" + kDev), kLuvDevEnd, "14.9 ");
-  test_support::expectFailureKeepsItsCode(PEAKRATE_BIN, {"peakrate"}, cwd, 5);
+  test_support::expectFailureKeepsItsCode(kExample.program, kExample.args, cwd, 5);
 }
 
 }  // namespace

@@ -7,22 +7,24 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/closed_pipe.h"
+#include "tests/support/example_copy.h"
 #include "tests/support/file_text.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ExampleCopy;
+using test_support::Fault;
 using test_support::insertSecondLine;
 using test_support::replaceEnd;
 
-const std::string kExamples = PROFRATE_EXAMPLES;
+const test_support::Example kExample{PROFRATE_EXAMPLES, "profrate", PROFRATE_BIN, {"profrate"}};
+
 const std::string kConc = "xx-001z.dmna";
 const std::string kDev = "xx-001s.dmna";
 const std::string kExp = "D1-4-TR.TXT";
@@ -34,30 +36,9 @@ const std::string kDevEnd = "39.5 39.8\n\n***\n";
 // The last measured record, the 45th.
 const std::string kExpEnd = "        45     50.0   0.0005     17.0   2.6601E-02\n";
 
-// A copy of the example test folder, as "profrate" inside a fresh folder.
-struct ExampleCopy {
-  test_support::TestFolder folder;
-  fs::path dir = folder.path() / "profrate";
-
-  ExampleCopy() { fs::copy(fs::path(kExamples) / "profrate", dir, fs::copy_options::recursive); }
-  fs::path file(const std::string& name) const { return dir / name; }
-  test_support::RunResult run() const {
-    return test_support::runProgram(PROFRATE_BIN, {"profrate"}, folder.path().string());
-  }
-};
-
-std::string expectedReport() { return test_support::readText(fs::path(kExamples) / "profrate" / "expected.txt"); }
-
 std::string cannotRead(const std::string& name) {
   return kBanner + "*** Datei \"profrate/" + name + "\" kann nicht gelesen werden!\n";
 }
-
-struct Fault {
-  const char* name;
-  std::function<void(const ExampleCopy&)> change;
-  std::string out;  // empty: the example's own report
-  int exitCode;
-};
 
 TEST(ProfrateFilesystemFaults, ReportOrMessage) {
   const std::vector<Fault> faults = {
@@ -99,22 +80,14 @@ TEST(ProfrateFilesystemFaults, ReportOrMessage) {
        },
        kBanner + "*** Ung\xfc" "ltige Dateistruktur in \"profrate/" + kConc + "\"!", 10},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    ExampleCopy copy;
-    fault.change(copy);
-    const test_support::RunResult result = copy.run();
-    EXPECT_EQ(result.out, fault.out.empty() ? expectedReport() : fault.out);
-    EXPECT_EQ(result.exitCode, fault.exitCode);
-    EXPECT_EQ(result.err, "");
-  }
+  test_support::expectFaults(kExample, faults);
 }
 
 TEST(ProfrateFilesystemFaults, FileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   for (const std::string& name : {kConc, kDev, kExp}) {
     SCOPED_TRACE(name);
-    ExampleCopy copy;
+    ExampleCopy copy(kExample);
     fs::permissions(copy.file(name), fs::perms::none);
     const test_support::RunResult result = copy.run();
     EXPECT_EQ(result.out, cannotRead(name));
@@ -123,11 +96,11 @@ TEST(ProfrateFilesystemFaults, FileWithoutReadPermission) {
 }
 
 TEST(ProfrateFilesystemFaults, OutputToAClosedPipe) {
-  ExampleCopy copy;
+  ExampleCopy copy(kExample);
   const std::string cwd = copy.folder.path().string();
-  test_support::expectClosedPipeHandled(PROFRATE_BIN, {"profrate"}, cwd);
+  test_support::expectClosedPipeHandled(kExample.program, kExample.args, cwd);
   replaceEnd(copy.file(kDev), kDevEnd, "39.5 ");
-  test_support::expectFailureKeepsItsCode(PROFRATE_BIN, {"profrate"}, cwd, 5);
+  test_support::expectFailureKeepsItsCode(kExample.program, kExample.args, cwd, 5);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/run_program.h"
+
 namespace test_support {
 
 struct ClosedPipeRun {
@@ -30,21 +32,11 @@ inline ClosedPipeRun runIntoClosedPipe(const std::string& program, const std::ve
   int err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   close(out[0]);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+  const pid_t pid = startProgram(program, args, cwd, [&] {
     signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  });
   close(out[1]);
   close(err[1]);
 

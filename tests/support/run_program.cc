@@ -36,6 +36,23 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                   const std::function<void()>& prepare) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    prepare();
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& stdoutPath) {
   int outPipe[2] = {-1, -1};
@@ -43,14 +60,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   if ((stdoutPath.empty() && pipe(outPipe) != 0) || pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+  const pid_t pid = startProgram(program, args, cwd, [&] {
     if (stdoutPath.empty()) {
       dup2(outPipe[1], STDOUT_FILENO);
     } else {
@@ -59,10 +69,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       dup2(fd, STDOUT_FILENO);
     }
     dup2(errPipe[1], STDERR_FILENO);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  });
   if (stdoutPath.empty()) close(outPipe[1]);
   close(errPipe[1]);
   RunResult result;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,12 @@ struct RunResult {
 // Runs `program` with `args` (no shell involved) in the working directory
 // `cwd`, and waits for it. Standard output may be redirected to `stdoutPath`
 // instead of being captured (for output that cannot be written).
+// Starts `program` with `args` (no shell involved) in the working directory
+// `cwd` and returns its process id; `prepare` runs in the child first, to set
+// up its standard streams.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                   const std::function<void()>& prepare);
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd = ".", const std::string& stdoutPath = "");
 

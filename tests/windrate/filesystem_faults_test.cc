@@ -7,41 +7,26 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/closed_pipe.h"
+#include "tests/support/example_copy.h"
 #include "tests/support/file_text.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ExampleCopy;
+using test_support::Fault;
 using test_support::insertSecondLine;
 using test_support::readText;
 
-const std::string kExamples = WINDRATE_EXAMPLES;
 const std::vector<std::string> kArgs = {"windrate", "wind.dmna", "vdi.dat", "-l"};
+const test_support::Example kExample{WINDRATE_EXAMPLES, "windrate", WINDRATE_BIN, kArgs};
 const std::string kBanner = "Test windrate:\n";
 const std::string kMegabytes(5 << 20, 'x');
-
-// A copy of the example test folder, as "windrate" inside a fresh folder.
-struct ExampleCopy {
-  test_support::TestFolder folder;
-  fs::path dir = folder.path() / "windrate";
-
-  ExampleCopy() {
-    fs::copy(fs::path(kExamples) / "windrate", dir, fs::copy_options::recursive);
-  }
-  fs::path file(const std::string& name) const { return dir / name; }
-  test_support::RunResult run() const {
-    return test_support::runProgram(WINDRATE_BIN, kArgs, folder.path().string());
-  }
-};
-
-std::string expectedReport() { return readText(fs::path(kExamples) / "windrate" / "expected.txt"); }
 
 std::string cannotRead(const std::string& name) {
   return kBanner + "*** Datei \"windrate/" + name + "\" kann nicht gelesen werden!\n";
@@ -51,13 +36,6 @@ std::string cannotRead(const std::string& name) {
 void cutLastElement(const fs::path& path, const std::string& tail) {
   test_support::replaceEnd(path, "120.0 4.8101 0.0000 0.0000\n", tail);
 }
-
-struct Fault {
-  const char* name;
-  std::function<void(const ExampleCopy&)> change;
-  std::string out;  // empty: the example's own report
-  int exitCode;
-};
 
 TEST(WindrateFilesystemFaults, ReportOrMessage) {
   const std::string elementNotReadable = kBanner + "3.tes Datenelement in (30,30,15) nicht lesbar!\n";
@@ -104,22 +82,14 @@ TEST(WindrateFilesystemFaults, ReportOrMessage) {
        },
        kBanner + "*** Speicher f\xfcr Winddaten kann nicht reserviert weren!\n", 1},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    ExampleCopy copy;
-    fault.change(copy);
-    const test_support::RunResult result = copy.run();
-    EXPECT_EQ(result.out, fault.out.empty() ? expectedReport() : fault.out);
-    EXPECT_EQ(result.exitCode, fault.exitCode);
-    EXPECT_EQ(result.err, "");
-  }
+  test_support::expectFaults(kExample, faults);
 }
 
 TEST(WindrateFilesystemFaults, FileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   for (const std::string name : {"wind.dmna", "vdi.dat", "vdi.TXT"}) {
     SCOPED_TRACE(name);
-    ExampleCopy copy;
+    ExampleCopy copy(kExample);
     fs::permissions(copy.file(name), fs::perms::none);
     const test_support::RunResult result = copy.run();
     EXPECT_EQ(result.out, cannotRead(name));
@@ -130,7 +100,7 @@ TEST(WindrateFilesystemFaults, FileWithoutReadPermission) {
 // A full disk: a run that would succeed ends with 1 and says so on standard
 // error; a failed run keeps its own exit code.
 TEST(WindrateFilesystemFaults, OutputToAFullDevice) {
-  ExampleCopy copy;
+  ExampleCopy copy(kExample);
   test_support::RunResult result = test_support::runProgram(WINDRATE_BIN, kArgs, copy.folder.path().string(), "/dev/full");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "*** Fehler beim Schreiben der Ausgabe!\n");
@@ -142,11 +112,11 @@ TEST(WindrateFilesystemFaults, OutputToAFullDevice) {
 }
 
 TEST(WindrateFilesystemFaults, OutputToAClosedPipe) {
-  ExampleCopy copy;
+  ExampleCopy copy(kExample);
   const std::string cwd = copy.folder.path().string();
-  test_support::expectClosedPipeHandled(WINDRATE_BIN, kArgs, cwd);
+  test_support::expectClosedPipeHandled(kExample.program, kExample.args, cwd);
   fs::remove(copy.file("wind.dmna"));
-  test_support::expectFailureKeepsItsCode(WINDRATE_BIN, kArgs, cwd, 1);
+  test_support::expectFailureKeepsItsCode(kExample.program, kExample.args, cwd, 1);
 }
 
 }  // namespace
