@@ -1,6 +1,6 @@
 # `cpack -G DEB` (or `cpack --preset deb`) packs what `cmake --install`
 # installs into a Debian package.
-set(PACKAGE_VERSION "1.0.0" CACHE STRING "Version of the packaged programs")
+set(PACKAGE_VERSION "${PROJECT_VERSION}" CACHE STRING "Version of the packaged programs")
 set(PACKAGE_CONTACT "windrate-tools maintainers <maintainers@example.org>"
   CACHE STRING "Maintainer of the package: name <address>")
 
