@@ -2,8 +2,8 @@
 # The Windows zip as a user gets it: `cpack -G ZIP` makes one archive of the
 # expected name; unpacked, it holds one folder with the three programs alone
 # in bin/ (no DLL beside them), the README, the man pages as text and the
-# examples, and its programs run its examples to its expected reports under
-# Wine.
+# examples; its programs run its examples to its expected reports under
+# Wine, also from cmd as the README shows it.
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR ZIP_NAME
 set -eu
 cmake=$1
@@ -51,3 +51,17 @@ if [ ! -f "$top/README.md" ]; then
   exit 1
 fi
 sh "$source/scripts/examples.sh" "$top/bin" "$top/examples"
+
+# In cmd a report redirected to a file keeps its bytes, and %ERRORLEVEL%
+# shows the exit code, windrate's -1 as -1.
+. "$build/wine-env.sh"
+cp -R "$top/examples/windrate" "$top/examples/weit"
+sed 's/^refx 0$/refx 100000/' "$top/examples/windrate/vdi.TXT" >"$top/examples/weit/vdi.TXT"
+levels=$(cd "$top/examples" && "$WINE" cmd /c '..\bin\windrate.exe windrate wind.dmna vdi.dat > summary.txt & echo %ERRORLEVEL%& ..\bin\windrate.exe weit wind.dmna vdi.dat > weit.txt & echo %ERRORLEVEL%' | tr -d '\r')
+if [ "$levels" != "$(printf '0\n-1')" ]; then
+  echo "cmd shows the exit codes as: $levels"
+  exit 1
+fi
+cmp "$top/examples/windrate/expected-summary.txt" "$top/examples/summary.txt"
+printf 'Test weit:\n*** Fehler bei der Auswertung (-1)!\n' | cmp - "$top/examples/weit.txt"
+echo "ok    cmd: the report redirected byte for byte, %ERRORLEVEL% 0 and -1"
