@@ -11,6 +11,10 @@ check_installed() {
       echo "the man page of $program is missing"
       return 1
     fi
+    if [ ! -f "$prefix/share/doc/windrate-tools/schema/$program.schema.json" ]; then
+      echo "the JSON Schema of $program is missing"
+      return 1
+    fi
     if command -v man >/dev/null 2>&1; then
       # man finds the page by name below the installed share/man and renders it cleanly.
       page=$(man -M "$prefix/share/man" -w "$program")
