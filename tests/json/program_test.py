@@ -163,12 +163,12 @@ class ProgramTest(unittest.TestCase):
                 self.write(self.root, folder)
                 doc = self.document([folder] + self.args[1:] + ["--json"], 0)
                 self.assertEqual(doc["folder"], shown)
-        # A message shows the name as the text does, read as ISO-8859-1.
+        # A message is ISO-8859-1 text, but the UTF-8 sequences of a name in it are kept.
         for folder in [b"missing\xfc", b"missing\xc3\xbc"]:
             with self.subTest(folder=folder):
                 doc = self.document([folder] + self.args[1:] + ["--json"], 1)
-                self.assertEqual(doc["folder"], documents.name_text(folder))
-                self.assertIn('"%s/' % folder.decode("latin-1"), doc["error"]["message"])
+                self.assertEqual(doc["folder"], "missing\u00fc")
+                self.assertIn('"missing\u00fc/', doc["error"]["message"])
 
     def test_unwritable_output(self):
         """A run that would succeed ends with 1 and the message on standard

@@ -75,14 +75,24 @@ def name_bytes(names, text, what):
     return names[text]
 
 
+def message_bytes(text):
+    """A pattern of the bytes a document's message comes from: each letter of
+    U+0080 to U+00FF is the ISO-8859-1 byte or, where the message holds a name
+    that is valid UTF-8, its UTF-8 sequence; letters beyond only the latter."""
+    pattern = b""
+    for letter in text:
+        utf8 = re.escape(letter.encode("utf-8"))
+        pattern += b"(?:%s|%s)" % (re.escape(bytes([ord(letter)])), utf8) if 0x80 <= ord(letter) <= 0xFF else utf8
+    return pattern
+
+
 def message(doc):
     """The failure message as the text shows it: with or without "*** " in
     front and a line feed behind (the document keeps neither)."""
     m = doc["error"]["message"]
     if m.startswith("*** ") or m.endswith("\n"):
         raise Mismatch("the message keeps its \"*** \" or its line feed: %r" % m)
-    body = re.escape(encoded(m, "the message"))
-    return [Alternatives(rb"(?:\*\*\* )?" + body + rb"\n?")]
+    return [Alternatives(rb"(?:\*\*\* )?" + message_bytes(m) + rb"\n?")]
 
 
 def windrate(doc, names, listing):

@@ -5,6 +5,8 @@ validated and checked against the text mode of the same run.
   windrate_runs.py --binary BIN --version VERSION [unittest arguments]
 """
 
+import math
+
 import program_test
 
 DEGREE = 0.017453292  # the programs' degree, so that the direction reads back as they compute it
@@ -38,12 +40,12 @@ POINTS = ("# index x y z vx vy vz\n"
 BOX = "xmin 0\nxmax 30\nymin 0\nymax 10\nzmin 0\nzmax 20\n"
 PARAMETERS = BOX + "refx 0\nrefy 5\nrefz 15\nrefr 270\nwfac 0.05\ndfac 0.25\n"
 
-# The points inside the box: index, position, reference, model (None:
-# no wind there), marks.
+# The points inside the box: index, position, reference, model wind in m/s
+# (None: no wind there), marks.
 POINTS_SHOWN = [
-    (1, [5.0, 5.0, 15.0], [1.0, 0.25, 0.15], [1.125, 0.25, 0.15], [True, True, True]),
-    (2, [10.0, 5.0, 15.0], [0.9, 0.1, -99.0], [1.25, 0.25, 0.15], [False, False, None]),
-    (3, [15.0, 5.0, 10.0], [1.3, 0.0, 0.0], [1.375, 0.25, 0.1], [True, False, False]),
+    (1, [5.0, 5.0, 15.0], [1.0, 0.25, 0.15], [2.25, 0.5, 0.3], [True, True, True]),
+    (2, [10.0, 5.0, 15.0], [0.9, 0.1, -99.0], [2.5, 0.5, 0.3], [False, False, None]),
+    (3, [15.0, 5.0, 10.0], [1.3, 0.0, 0.0], [2.75, 0.5, 0.2], [True, False, False]),
     (4, [25.0, 5.0, 15.0], [1.0, 0.0, 0.0], None, [None, None, None]),
 ]
 
@@ -68,8 +70,10 @@ class WindrateRuns(program_test.ProgramTest):
         self.write(self.root)
         doc = self.document(["T", "w.dmna", "v.dat", "--json"], 0)
         points = doc.pop("points")
+        # The wind (2, 0.5) along the inflow 270 degrees as the program turns it.
+        inflow = 270 * DEGREE
         speed = doc.pop("normalisation_speed")
-        self.assertAlmostEqual(speed, 2.0, places=12)
+        self.assertEqual(speed, -2 * math.sin(inflow) - 0.5 * math.cos(inflow))
         self.assertEqual(doc, {
             "program": "windrate", "version": self.version, "folder": "T", "wind_field": "w.dmna",
             "reference_data": "v.dat",
@@ -89,7 +93,7 @@ class WindrateRuns(program_test.ProgramTest):
                     self.assertEqual(got_model, [None, None, None])
                 else:
                     for got, want in zip(got_model, model):
-                        self.assertAlmostEqual(got, want, places=9)
+                        self.assertAlmostEqual(got, want / speed, places=12)
 
     def test_nothing_compared(self):
         # No point inside the box: every hit rate is 0, the list is empty.
