@@ -103,6 +103,21 @@ class WindrateRuns(program_test.ProgramTest):
         for letter in "uvw":
             self.assertEqual(doc["components"][letter], {"compared": 0, "hits": 0, "hit_rate": 0})
 
+    def test_values_not_finite(self):
+        """A speed of 1e-300 at the normalisation point and winds near the
+        largest double: the text shows inf, -inf and -nan, the document null."""
+        faces = ["1e-300", "1e308", "-1e308"]
+        levels = ["0", "1e308", "-1e308"]
+        self.write(self.root, wind=wind_field(lambda i, k: "%s 0.5 %s" % (faces[i], levels[k])))
+        text = self.text(["T", "w.dmna", "v.dat", "-l"]).out
+        for shown in [b" inf ", b" -inf ", b" -nan "]:
+            self.assertIn(shown, text)
+        doc = self.document(["T", "w.dmna", "v.dat", "--json"], 0)
+        self.assertEqual([p["model"][0] for p in doc["points"]], [None] * 4)
+        self.assertEqual([p["model"][2] for p in doc["points"]], [None] * 4)
+        self.assertEqual([p["hit"] for p in doc["points"]],
+                         [[False, False, None], [False, False, None], [False, False, False], [None, None, None]])
+
     def test_file_names(self):
         """Names as given: UTF-8 kept, other bytes read as ISO-8859-1."""
         for wind, data, shown in [(b"f\xfcr.dmna", b"d\xe4ta.dat", ("f\u00fcr.dmna", "d\u00e4ta.dat")),
