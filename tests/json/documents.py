@@ -7,30 +7,21 @@ schema in schema/.
 """
 
 import argparse
-import contextlib
 import json
 import os
-import subprocess
 import sys
 
 import jsonschema
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCHEMA_DIR = os.path.join(SOURCE_DIR, "schema")
-TIMEOUT = 60
-WRITE_FAILURE = b"*** Fehler beim Schreiben der Ausgabe!\n"
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "oracle"))
+
+import differential  # noqa: E402
+import generate  # noqa: E402
+
+WRITE_FAILURE = differential.WRITE_FAILURE
 OPTIONS = (b"--json", b"--help", b"--version")
-
-
-def child_environment():
-    # A sanitizer build aborts on an allocation beyond its limit instead of
-    # failing it; let it fail, so the memory messages can be checked there too.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "allocator_may_return_null=1"]))
-    return env
-
-
-ENVIRONMENT = child_environment()
 
 
 class Run:
@@ -41,12 +32,10 @@ class Run:
 
 
 def run(binary, args, cwd, stdout_path=None):
-    """Runs binary with args (bytes or str) in cwd; the exit code as the shell sees it."""
-    argv = [os.fsencode(binary)] + [os.fsencode(a) for a in args]
-    target = open(stdout_path, "wb") if stdout_path else contextlib.nullcontext(subprocess.PIPE)
-    with target as out:
-        proc = subprocess.run(argv, cwd=cwd, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT, env=ENVIRONMENT)
-    return Run(proc.stdout or b"", proc.stderr, proc.returncode & 0xFF)
+    """Runs binary with args (bytes or str) in cwd, as the differential tests
+    do; the exit code as the shell sees it."""
+    out, err, code = differential.run_binary(binary, [b""] + [os.fsencode(a) for a in args], cwd, stdout_path)
+    return Run(out, err, code)
 
 
 def positionals(args):
@@ -160,16 +149,14 @@ def read_document(program, out):
 
 
 def write_tree(root, files):
-    """Writes files below root: relative path (str or bytes) -> content
-    (bytes or str, str written as ISO-8859-1); None makes a directory."""
+    """Writes files below root, as the generated folders are written:
+    relative path (str or bytes) -> content (bytes, or str written as
+    ISO-8859-1); None makes a directory."""
+    folder = generate.Folder()
     for rel, content in files.items():
-        path = os.path.join(os.fsencode(root), os.fsencode(rel) if isinstance(rel, str) else rel)
-        if content is None:
-            os.makedirs(path, exist_ok=True)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(content.encode("latin-1") if isinstance(content, str) else content)
+        folder.files[rel.decode("latin-1") if isinstance(rel, bytes) else rel] = (
+            content.encode("latin-1") if isinstance(content, str) else content)
+    folder.write(root)
 
 
 def arguments(description, extra=()):

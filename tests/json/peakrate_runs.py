@@ -109,13 +109,12 @@ class PeakrateRuns(program_test.ProgramTest):
             ("size beyond any memory", {"lee_cnc": head + "hghb 2147483647 2147483647\n*\n"}, 1,
              "Speicher kann nicht reserviert werden!"),
         ]
+        rows = []
         for name, changes, code, message in table:
-            with self.subTest(name):
-                self.reset()
-                self.write(self.root, **changes)
-                faulty = next(key.split("_")[0] for key in changes)
-                finished = [t1_case(case) for case in CASES[:CASES.index(faulty)]]
-                self.failure(["--json", "T"], code, message, folder="T", cases=finished)
+            faulty = next(iter(changes)).split("_")[0]
+            finished = [t1_case(case) for case in CASES[:CASES.index(faulty)]]
+            rows.append((name, changes, code, message, {"folder": "T", "cases": finished}))
+        self.failures(["--json", "T"], rows)
 
 
 if __name__ == "__main__":

@@ -117,11 +117,8 @@ class ProfrateRuns(program_test.ProgramTest):
             ("second profile outside the grid", narrow, 1, "Falsches Dateiformat!", [profile_doc(0)]),
             ("first profile outside the grid", low, 1, "Falsches Dateiformat!", []),
         ]
-        for name, changes, code, message, finished in table:
-            with self.subTest(name):
-                self.reset()
-                self.write(self.root, **changes)
-                self.failure(["--json", "T"], code, message, folder="T", profiles=finished)
+        self.failures(["--json", "T"], [(name, changes, code, message, {"folder": "T", "profiles": finished})
+                                        for name, changes, code, message, finished in table])
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ main(); the command line gives the binary and the expected version.
 
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 
@@ -63,6 +64,16 @@ class ProgramTest(unittest.TestCase):
         if code is not None:
             self.assertEqual(got, code, shown)
         return doc
+
+    def failures(self, args, table):
+        """Rows (name, changes, exit code, message, members): each a fresh
+        folder written with the changes, then the failure of args with the
+        members known before it (the parts complete, the input names)."""
+        for name, changes, code, message, known in table:
+            with self.subTest(name):
+                self.reset()
+                self.write(self.root, **changes)
+                self.failure(args, code, message, **known)
 
     def failure(self, args, code, message, **known):
         """A failed run: its error and the parts complete before it."""
@@ -121,9 +132,9 @@ class ProgramTest(unittest.TestCase):
             with self.subTest(args=args):
                 self.assertEqual(self.document(args), reference)
         # Text mode: "--" anywhere among the positionals changes nothing.
-        for args, same_as in [(["--"] + a, a), (a[:1] + ["--"] + a[1:], a), (a + ["--"], a),
-                              (a + ["--"] + self.tail, a + self.tail), (a[:-1] + ["--"] + a[-1:] + self.tail,
-                                                                        a + self.tail)]:
+        text_runs = [(["--"] + a, a), (a[:1] + ["--"] + a[1:], a), (a + ["--"], a),
+                     (a + ["--"] + self.tail, a + self.tail), (a[:-1] + ["--"] + a[-1:] + self.tail, a + self.tail)]
+        for args, same_as in text_runs:
             with self.subTest(args=args):
                 got, want = self.text(args), self.text(same_as)
                 self.assertEqual((got.out, got.code), (want.out, want.code))
@@ -185,7 +196,7 @@ class ProgramTest(unittest.TestCase):
 def main(test_class):
     """Runs the tests of the calling module, test_class among them, with the
     binary and version the command line gives."""
-    known, argv = documents.arguments(test_class.__doc__)
+    known, argv = documents.arguments(sys.modules["__main__"].__doc__)
     test_class.binary = known.binary
     test_class.version = known.expected_version
     unittest.main(module="__main__", argv=argv)

@@ -128,9 +128,9 @@ class WindrateRuns(program_test.ProgramTest):
                 self.write(self.root, wind_name=wind, data_name=data)
                 doc = self.document(["--json", "T", wind, data], 0)
                 self.assertEqual((doc["wind_field"], doc["reference_data"]), shown)
-        doc = self.failure(["--json", "T", b"f\xfcr.dmna", "v.dat"], 1,
-                           "Datei \"T/f\u00fcr.dmna\" kann nicht gelesen werden!", folder="T",
-                           wind_field="f\u00fcr.dmna", reference_data="v.dat")
+        self.failure(["--json", "T", b"f\xfcr.dmna", "v.dat"], 1,
+                     "Datei \"T/f\u00fcr.dmna\" kann nicht gelesen werden!", folder="T",
+                     wind_field="f\u00fcr.dmna", reference_data="v.dat")
 
     def test_failures(self):
         """Each kind of fault of the readers and of the evaluation."""
@@ -168,12 +168,9 @@ class WindrateRuns(program_test.ProgramTest):
             ("wind against the inflow (-2)", {"wind": wind_field(lambda i, k: "-2 0 0")}, 255,
              "Fehler bei der Auswertung (-2)!"),
         ]
-        for name, changes, code, message in table:
-            with self.subTest(name):
-                self.reset()
-                self.write(self.root, **changes)
-                self.failure(["T", "--json", "w.dmna", "v.dat", "-l"], code, message, folder="T",
-                             wind_field="w.dmna", reference_data="v.dat")
+        names = {"folder": "T", "wind_field": "w.dmna", "reference_data": "v.dat"}
+        self.failures(["T", "--json", "w.dmna", "v.dat", "-l"],
+                      [(name, changes, code, message, names) for name, changes, code, message in table])
 
 
 if __name__ == "__main__":
