@@ -38,7 +38,9 @@ def _percent(text):
 
 
 def _parser():
-    parser = _Parser(prog="rateplot", description="Zeichnet die JSON-Dokumente von windrate, profrate und peakrate.")
+    parser = _Parser(prog="rateplot", description="Zeichnet die JSON-Dokumente von windrate, profrate und peakrate.",
+                     epilog="Exit-Code: 0 gezeichnet, 1 gezeichnet, aber eine Trefferquote unter der Schwelle, "
+                            "2 fehlerhafte Eingabe, nichts geschrieben.")
     parser.add_argument("documents", nargs="+", metavar="DOKUMENT",
                         help='JSON-Dokument von windrate, profrate oder peakrate (--json); "-" liest die Standardeingabe')
     parser.add_argument("-o", dest="output", metavar="DATEI",

@@ -11,22 +11,18 @@ BAND_LABEL = "Modell ± Abweichung"
 MEASURED_LABEL = "Messung"
 
 
-def _known(value):
-    return value is not None and math.isfinite(value)
-
-
 def _panel(ax, profile):
     layers = sorted(profile.layers, key=lambda layer: layer.z1)
     edges = [layer.z1 for layer in layers] + [layers[-1].z2] if layers else []
-    values = [layer.concentration if _known(layer.concentration) else math.nan for layer in layers]
+    values = [layer.concentration if layer.concentration is not None else math.nan for layer in layers]
     # The deviation is relative: the band spans c·(1 − dev) to c·(1 + dev).
-    spread = [c * layer.deviation if _known(layer.deviation) else 0.0 for c, layer in zip(values, layers)]
+    spread = [c * layer.deviation if layer.deviation is not None else 0.0 for c, layer in zip(values, layers)]
     if layers:
         ax.stairs([c + s for c, s in zip(values, spread)], edges, baseline=[c - s for c, s in zip(values, spread)],
                   orientation="horizontal", fill=True, color=style.BAND, linewidth=0, label=BAND_LABEL)
         ax.stairs(values, edges, baseline=None, orientation="horizontal", color=style.MODEL, linewidth=1.4,
                   label=MODEL_LABEL)
-    measured = [layer.measured for layer in layers if layer.measured is not None and _known(layer.measured[1])]
+    measured = [layer.measured for layer in layers if layer.measured is not None and layer.measured[1] is not None]
     ax.plot([c for _, c in measured], [z for z, _ in measured], linestyle="none", marker="o", markersize=5,
             color=style.MEASURED, label=MEASURED_LABEL)
     ax.set_title("X = %s m" % style.number(profile.x))
