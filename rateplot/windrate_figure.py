@@ -21,7 +21,7 @@ def band_nodes(low, high, W, D):
     every kink of max(W, D·|v|) between them, so the straight pieces are exact."""
     nodes = {low, high}
     if D > 0:
-        nodes.update(v for v in (-W / D, 0.0, W / D) if low < v < high)
+        nodes.update(v for v in (-W / D, W / D) if low < v < high)
     return sorted(nodes)
 
 

@@ -6,6 +6,7 @@ import json
 import re
 import unittest
 
+import numpy
 import support
 from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
@@ -70,22 +71,21 @@ class WindrateFigure(unittest.TestCase):
         band = by_label(ax.collections, windrate_figure.BAND_LABEL)
         self.assertIsInstance(band, PolyCollection)
         vertices = band.get_paths()[0].vertices
-        for v, m in vertices:
-            self.assertAlmostEqual(abs(m - v), max(W, D * abs(v)), delta=1e-9)
         low, high = ax.get_xlim()
         self.assertAlmostEqual(vertices[:, 0].min(), low)
         self.assertAlmostEqual(vertices[:, 0].max(), high)
+        # Both edges, between their corners too, lie max(W, D·|v|) from the 1:1 line.
+        samples = numpy.linspace(low, high, 301)
+        for side in (1, -1):
+            edge = sorted((v, m) for v, m in vertices if side * (m - v) >= 0)
+            drawn = numpy.interp(samples, [v for v, _ in edge], [m for _, m in edge])
+            wanted = samples + side * numpy.maximum(W, D * numpy.abs(samples))
+            self.assertLess(numpy.abs(drawn - wanted).max(), 1e-9)
         # The points sit on the band's side that their mark says.
         for v, m in hits:
             self.assertLessEqual(abs(m - v), max(W, D * abs(v)) + 1e-9)
         for v, m in misses:
             self.assertGreater(abs(m - v), max(W, D * abs(v)) - 1e-9)
-
-    def test_band_kinks_where_the_relative_tolerance_takes_over(self):
-        # W = 0.1, D = 0.5: absolute within |v| <= 0.2, relative outside.
-        self.assertEqual(windrate_figure.band_nodes(-1, 1, 0.1, 0.5), [-1, -0.2, 0.0, 0.2, 1])
-        self.assertEqual(windrate_figure.band_nodes(0.5, 1, 0.1, 0.5), [0.5, 1])
-        self.assertEqual(windrate_figure.band_nodes(-1, 1, 0.1, 0.0), [-1, 1])
 
 
 class ProfrateFigure(unittest.TestCase):
