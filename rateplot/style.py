@@ -8,6 +8,8 @@ matplotlib.use("Agg")
 matplotlib.rcdefaults()
 # The ids in an SVG are hashes salted with this; fixed, so a figure's bytes repeat.
 matplotlib.rcParams["svg.hashsalt"] = "rateplot"
+# Folder and file names are shown as they are, "$" included, never as formulas.
+matplotlib.rcParams["text.parse_math"] = False
 
 from matplotlib.figure import Figure  # noqa: E402
 

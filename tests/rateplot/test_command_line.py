@@ -94,6 +94,14 @@ class Outputs(Scratch):
         self.assertEqual(self.rateplot("k.json", "-o", "k.svg", "--title", "Reihe Süd").returncode, SUCCESS)
         self.assertIn("Reihe Süd", (self.dir / "k.svg").read_text(encoding="utf-8"))
 
+    def test_names_drawn_as_they_are(self):
+        # Two dollar signs would make a formula of the name, or fail to draw.
+        self.put("w.json", windrate_with("lauf $x_1$ {a}^"))
+        self.put("w2.json", windrate_with("$\\frac{$"))
+        result = self.rateplot("w.json", "w2.json", "-o", "s.svg")
+        self.assertEqual((result.returncode, result.stderr), (SUCCESS, b""))
+        self.assertIn("Test lauf $x_1$ {a}^ ", (self.dir / "s-1.svg").read_text(encoding="utf-8"))
+
 
 class Threshold(Scratch):
     def test_exit_code_and_table_on_both_sides(self):
