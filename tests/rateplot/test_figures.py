@@ -39,21 +39,27 @@ def report_rates(text):
     return {c: (int(p), int(n)) for c, p, n in re.findall(r"Trefferquote (\w) *: *(\d+) Prozent \( *(\d+) Werte\)", text)}
 
 
-class WindrateFigure(unittest.TestCase):
-    def test_panels_against_document_and_report(self):
-        self.assertGreater(len(WINDRATE_CASES), 10)
-        for name, document, text in WINDRATE_CASES:
+class FigureTest(unittest.TestCase):
+    def each_case(self, cases, draw, check):
+        """check(document as JSON, its figure, the rest of the case) on every case."""
+        self.assertGreater(len(cases), 10)
+        for name, document, *rest in cases:
             with self.subTest(name):
-                doc = json.loads(document)
-                figure = windrate_figure.draw(support.report_of(document))
-                W, D = doc["parameters"]["W"], doc["parameters"]["D"]
-                self.assertIn("Test %s " % doc["folder"], suptitle(figure))
-                self.assertIn("W = %g, D = %g" % (W, D), suptitle(figure))
-                rates = report_rates(text)
-                axes = figure.axes
-                self.assertEqual(len(axes), 3)
-                for index, (ax, c) in enumerate(zip(axes, "uvw")):
-                    self.check_panel(ax, index, c, doc, rates[c], W, D)
+                check(json.loads(document), draw(support.report_of(document)), *rest)
+
+
+class WindrateFigure(FigureTest):
+    def test_panels_against_document_and_report(self):
+        self.each_case(WINDRATE_CASES, windrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure, text):
+        W, D = doc["parameters"]["W"], doc["parameters"]["D"]
+        self.assertIn("Test %s " % doc["folder"], suptitle(figure))
+        self.assertIn("W = %g, D = %g" % (W, D), suptitle(figure))
+        rates = report_rates(text)
+        self.assertEqual(len(figure.axes), 3)
+        for index, (ax, c) in enumerate(zip(figure.axes, "uvw")):
+            self.check_panel(ax, index, c, doc, rates[c], W, D)
 
     def check_panel(self, ax, index, c, doc, rate, W, D):
         component = doc["components"][c]
@@ -88,16 +94,14 @@ class WindrateFigure(unittest.TestCase):
             self.assertGreater(abs(m - v), max(W, D * abs(v)) - 1e-9)
 
 
-class ProfrateFigure(unittest.TestCase):
+class ProfrateFigure(FigureTest):
     def test_one_step_per_layer_and_one_marker_per_measured_point(self):
-        self.assertGreater(len(PROFRATE_CASES), 10)
-        for name, document in PROFRATE_CASES:
-            with self.subTest(name):
-                doc = json.loads(document)
-                figure = profrate_figure.draw(support.report_of(document))
-                self.assertEqual(len(figure.axes), len(doc["profiles"]))
-                for ax, profile in zip(figure.axes, doc["profiles"]):
-                    self.check_panel(ax, profile)
+        self.each_case(PROFRATE_CASES, profrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure):
+        self.assertEqual(len(figure.axes), len(doc["profiles"]))
+        for ax, profile in zip(figure.axes, doc["profiles"]):
+            self.check_panel(ax, profile)
 
     def check_panel(self, ax, profile):
         self.assertEqual(ax.get_title(), "X = %g m" % profile["x"])
@@ -120,24 +124,22 @@ class ProfrateFigure(unittest.TestCase):
         self.assertEqual(list(marks.get_ydata()), [m["z"] for m in measured])
 
 
-class PeakrateFigure(unittest.TestCase):
+class PeakrateFigure(FigureTest):
     def test_three_bars_with_their_deviation_and_distance(self):
-        self.assertGreater(len(PEAKRATE_CASES), 10)
-        for name, document, text in PEAKRATE_CASES:
-            with self.subTest(name):
-                doc = json.loads(document)
-                figure = peakrate_figure.draw(support.report_of(document))
-                (ax,) = figure.axes
-                bars = next(c for c in ax.containers if isinstance(c, BarContainer))
-                cases = doc["cases"]
-                self.assertEqual([t.get_text() for t in ax.get_xticklabels()], ["ohne", "lee", "luv"])
-                self.assertEqual([b.get_height() for b in bars], [c["ratio"] for c in cases])
-                errors = bars.errorbar.lines[2][0].get_segments()
-                for (bottom, top), case in zip(errors, cases):
-                    self.assertAlmostEqual(top[1] - bottom[1], 2 * case["ratio"] * case["deviation"])
-                # The distance on each bar is the report's Dist(m) column.
-                rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
-                self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
+        self.each_case(PEAKRATE_CASES, peakrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure, text):
+        (ax,) = figure.axes
+        bars = next(c for c in ax.containers if isinstance(c, BarContainer))
+        cases = doc["cases"]
+        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], ["ohne", "lee", "luv"])
+        self.assertEqual([b.get_height() for b in bars], [c["ratio"] for c in cases])
+        errors = bars.errorbar.lines[2][0].get_segments()
+        for (bottom, top), case in zip(errors, cases):
+            self.assertAlmostEqual(top[1] - bottom[1], 2 * case["ratio"] * case["deviation"])
+        # The distance on each bar is the report's Dist(m) column.
+        rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
+        self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
 
 
 class SeriesFigure(unittest.TestCase):
