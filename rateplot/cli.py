@@ -62,9 +62,9 @@ def run(argv):
     args = _parser().parse_args(argv)
     if args.output is None and (len(args.documents) > 1 or args.documents[0] == documents.STANDARD_INPUT):
         raise messages.Failure(messages.OUTPUT_NEEDED)
+    reports = [documents.load(name) for name in args.documents]
     target = args.output or default_output(args.documents[0])
     output.format_of(target)
-    reports = [documents.load(name) for name in args.documents]
     windrate = [r for r in reports if isinstance(r, documents.WindrateReport)]
     if args.threshold is not None and not windrate:
         raise messages.Failure(messages.THRESHOLD_NEEDS_WINDRATE)

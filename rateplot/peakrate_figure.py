@@ -20,5 +20,5 @@ def draw(report, heading=None):
     ax.axhline(1.0, color="black", linewidth=0.6)
     ax.set_ylabel("Maximum Cm/Cm0")
     ax.set_xlabel("Fall")
-    style.title(figure, heading, "Test %s: Konzentrationsmaxima der Gebäudefälle" % report.folder)
+    style.title(figure, heading, "Test %s: Konzentrationsmaxima der Gebäudefälle" % style.name(report.folder))
     return figure

@@ -38,5 +38,5 @@ def draw(report, heading=None):
     axes = figure.subplots(1, max(len(report.profiles), 1), sharey=True, squeeze=False)[0]
     for ax, profile in zip(axes, report.profiles):
         _panel(ax, profile)
-    style.title(figure, heading, "Test %s: Vertikalprofile bei y = 0 m" % report.folder)
+    style.title(figure, heading, "Test %s: Vertikalprofile bei y = 0 m" % style.name(report.folder))
     return figure

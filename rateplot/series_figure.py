@@ -23,7 +23,7 @@ def draw(reports, threshold=None, heading=None):
                label=c, edgecolor="black", linewidth=0.5, **style.COMPONENT_STYLE[c])
     if threshold is not None:
         ax.axhline(threshold, color="#a50f15", linestyle="--", linewidth=1.2, label=threshold_label(threshold))
-    ax.set_xticks(range(len(reports)), [report.folder for report in reports],
+    ax.set_xticks(range(len(reports)), [style.name(report.folder) for report in reports],
                   rotation=30 if len(reports) > 6 else 0, ha="right" if len(reports) > 6 else "center")
     ax.set_ylim(0, 105)
     ax.set_ylabel("Trefferquote (%)")

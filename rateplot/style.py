@@ -32,6 +32,14 @@ def new_figure(width, height):
     return Figure(figsize=(width, height), dpi=DPI, layout="constrained")
 
 
+def name(text, limit=40):
+    """A folder or file name for a title: a long one cut in the middle, so
+    the title fits the page (the table on standard output keeps it whole)."""
+    if len(text) <= limit:
+        return text
+    return text[:limit // 2 - 1] + "…" + text[-(limit // 2):]
+
+
 def number(value):
     """A real as short as it reads: 0.05, 270, 1e-05."""
     return "%g" % value

@@ -73,5 +73,6 @@ def draw(report, heading=None):
         _panel(ax, letter, index, report)
     axes[0].legend(loc="upper left", fontsize="small")
     style.title(figure, heading, "Test %s (%s gegen %s): W = %s, D = %s" % (
-        report.folder, report.wind_field, report.reference_data, style.number(report.W), style.number(report.D)))
+        style.name(report.folder), style.name(report.wind_field), style.name(report.reference_data),
+        style.number(report.W), style.number(report.D)))
     return figure

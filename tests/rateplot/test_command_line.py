@@ -60,47 +60,44 @@ class Outputs(Scratch):
         self.assertEqual(result.returncode, SUCCESS, result.stderr)
         self.assertEqual(ElementTree.parse(self.dir / "t.svg").getroot().tag, "{http://www.w3.org/2000/svg}svg")
 
-    def test_several_documents_as_pdf_pages_or_numbered_files(self):
-        names = [self.put(n, d) for n, d in [("w.json", WINDRATE), ("p.json", PROFRATE), ("k.json", PEAKRATE),
-                                             ("w2.json", windrate_with("lauf2", v=50.0))]]
-        # Four documents, two of them windrate: four pages and the summary.
-        self.assertEqual(self.rateplot(*names, "-o", "alle.pdf").returncode, SUCCESS)
-        pdf = (self.dir / "alle.pdf").read_bytes()
-        self.assertTrue(pdf.startswith(b"%PDF-") and pdf.rstrip().endswith(b"%%EOF"))
-        self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), 5)
-        self.assertEqual(self.rateplot(*names, "-o", "alle.png").returncode, SUCCESS)
-        self.assertEqual(self.rateplot(*names, "-o", "alle.svg").returncode, SUCCESS)
-        for n in range(1, 6):
-            with open(self.dir / ("alle-%d.png" % n), "rb") as png:
-                self.assertEqual(png.read(8), b"\x89PNG\r\n\x1a\n")
-            ElementTree.parse(self.dir / ("alle-%d.svg" % n))
-        self.assertEqual(len(self.files()), len(names) + 1 + 10)
-
-    def test_same_documents_same_bytes(self):
-        self.put("w.json", WINDRATE)
-        self.put("w2.json", windrate_with("lauf2"))
-        for fmt in ("png", "svg", "pdf"):
-            with self.subTest(fmt):
-                first = self.rateplot("w.json", "w2.json", "-o", "a." + fmt)
-                second = self.rateplot("w.json", "w2.json", "-o", "b." + fmt)
-                self.assertEqual((first.returncode, second.returncode), (SUCCESS, SUCCESS))
-                a = sorted(self.dir.glob("a*." + fmt))
-                b = sorted(self.dir.glob("b*." + fmt))
-                self.assertEqual(len(a), 1 if fmt == "pdf" else 3)
-                self.assertEqual([p.read_bytes() for p in a], [p.read_bytes() for p in b])
-
     def test_title_heads_every_page(self):
         self.put("k.json", PEAKRATE)
         self.assertEqual(self.rateplot("k.json", "-o", "k.svg", "--title", "Reihe Süd").returncode, SUCCESS)
         self.assertIn("Reihe Süd", (self.dir / "k.svg").read_text(encoding="utf-8"))
 
-    def test_names_drawn_as_they_are(self):
-        # Two dollar signs would make a formula of the name, or fail to draw.
+    def test_names_drawn_as_they_are_and_long_ones_cut_to_fit(self):
+        # Two dollar signs would make a formula of the name, or fail to draw;
+        # a name wider than the page would squeeze the panels to nothing.
         self.put("w.json", windrate_with("lauf $x_1$ {a}^"))
         self.put("w2.json", windrate_with("$\\frac{$"))
-        result = self.rateplot("w.json", "w2.json", "-o", "s.svg")
+        self.put("w3.json", windrate_with("x" * 200 + "/" + "y" * 200))
+        result = self.rateplot("w.json", "w2.json", "w3.json", "-o", "s.svg")
         self.assertEqual((result.returncode, result.stderr), (SUCCESS, b""))
         self.assertIn("Test lauf $x_1$ {a}^ ", (self.dir / "s-1.svg").read_text(encoding="utf-8"))
+        self.assertIn("Test %s…%s " % ("x" * 19, "y" * 20), (self.dir / "s-3.svg").read_text(encoding="utf-8"))
+
+
+class Pages(Scratch):
+    def test_several_documents_as_pdf_pages_or_numbered_files_and_the_same_bytes_each_time(self):
+        names = [self.put(n, d) for n, d in [("w.json", WINDRATE), ("p.json", PROFRATE), ("k.json", PEAKRATE),
+                                             ("w2.json", windrate_with("lauf2", v=50.0))]]
+        # Four documents, two of them windrate: four pages and the summary,
+        # drawn twice by separate runs, which must give the same bytes.
+        for run in ("a", "b"):
+            for fmt in ("pdf", "png", "svg"):
+                result = self.rateplot(*names, "-o", "%s.%s" % (run, fmt))
+                self.assertEqual(result.returncode, SUCCESS, result.stderr)
+        pdf = (self.dir / "a.pdf").read_bytes()
+        self.assertTrue(pdf.startswith(b"%PDF-") and pdf.rstrip().endswith(b"%%EOF"))
+        self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), 5)
+        for n in range(1, 6):
+            with open(self.dir / ("a-%d.png" % n), "rb") as png:
+                self.assertEqual(png.read(8), b"\x89PNG\r\n\x1a\n")
+            ElementTree.parse(self.dir / ("a-%d.svg" % n))
+        first = sorted(p.name for p in self.dir.glob("a*"))
+        self.assertEqual(len(first), 11)
+        for name in first:
+            self.assertEqual((self.dir / name).read_bytes(), (self.dir / ("b" + name[1:])).read_bytes(), name)
 
 
 class Threshold(Scratch):

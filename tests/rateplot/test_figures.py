@@ -12,7 +12,7 @@ from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
 from matplotlib.patches import StepPatch
 
-from rateplot import peakrate_figure, profrate_figure, series_figure, windrate_figure
+from rateplot import peakrate_figure, profrate_figure, series_figure, style, windrate_figure
 
 SEEDS = range(1, 61)
 WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
@@ -54,7 +54,7 @@ class WindrateFigure(FigureTest):
 
     def check_figure(self, doc, figure, text):
         W, D = doc["parameters"]["W"], doc["parameters"]["D"]
-        self.assertIn("Test %s " % doc["folder"], suptitle(figure))
+        self.assertIn("Test %s " % style.name(doc["folder"]), suptitle(figure))
         self.assertIn("W = %g, D = %g" % (W, D), suptitle(figure))
         rates = report_rates(text)
         self.assertEqual(len(figure.axes), 3)
@@ -155,7 +155,7 @@ class SeriesFigure(unittest.TestCase):
                              [e["hit_rate"] for e in expected if e["compared"] > 0])
         line = by_label(ax.lines, series_figure.threshold_label(62.5))
         self.assertEqual(list(line.get_ydata()), [62.5, 62.5])
-        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], [json.loads(d)["folder"] for d in documents])
+        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], [style.name(json.loads(d)["folder"]) for d in documents])
 
     def test_no_threshold_line_without_threshold(self):
         figure = series_figure.draw([support.report_of(WINDRATE_CASES[0][1])] * 2)
