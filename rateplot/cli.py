@@ -76,6 +76,8 @@ def run(argv):
 
     if args.threshold is None:
         return SUCCESS
+    # A name the console's code page lacks must not end the run with a traceback.
+    sys.stdout.reconfigure(errors="backslashreplace")
     sys.stdout.write(series.table(windrate, args.threshold))
     return SUCCESS if all(series.reaches(r, args.threshold) for r in windrate) else BELOW_THRESHOLD
 
