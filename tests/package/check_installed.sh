@@ -11,10 +11,6 @@ check_installed() {
       echo "the man page of $program is missing"
       return 1
     fi
-    if [ ! -f "$prefix/share/doc/windrate-tools/schema/$program.schema.json" ]; then
-      echo "the JSON Schema of $program is missing"
-      return 1
-    fi
     if command -v man >/dev/null 2>&1; then
       # man finds the page by name below the installed share/man and renders it cleanly.
       page=$(man -M "$prefix/share/man" -w "$program")
@@ -27,6 +23,12 @@ check_installed() {
         echo "$errors"
         return 1
       fi
+    fi
+  done
+  for program in windrate profrate peakrate; do
+    if [ ! -f "$prefix/share/doc/windrate-tools/schema/$program.schema.json" ]; then
+      echo "the JSON Schema of $program is missing"
+      return 1
     fi
   done
   if [ ! -f "$prefix/share/doc/windrate-tools/README.md" ]; then
