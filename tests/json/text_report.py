@@ -43,18 +43,18 @@ class Alternatives:
 def cformat(fmt, *values):
     """fmt % values as pieces; a None value becomes a non-finite field, and an
     Alternatives value is passed on as it is."""
-    specs = CONVERSION.findall(fmt)
+    conversions = CONVERSION.findall(fmt)
     literals = CONVERSION.split(fmt)
-    if len(specs) != len(values):
+    if len(conversions) != len(values):
         raise ValueError("%d values for %r" % (len(values), fmt))
     pieces = [literals[0].encode("latin-1")]
-    for spec, value, literal in zip(specs, values, literals[1:]):
+    for conversion, value, literal in zip(conversions, values, literals[1:]):
         if value is None:
             pieces.append(Alternatives(NOT_FINITE))
         elif isinstance(value, Alternatives):
             pieces.append(value)
         else:
-            pieces.append((spec % value).encode("latin-1"))
+            pieces.append((conversion % value).encode("latin-1"))
         pieces.append(literal.encode("latin-1"))
     return pieces
 
