@@ -1,7 +1,8 @@
 # Where `cmake --install` puts things, in the layout command-line tools use:
 # the programs in bin/, a man page each in share/man/man1/, the README and
-# the example test folders in share/doc/<package>/, rateplot's Python
-# package in share/<package>/.
+# the example test folders in share/doc/<package>/ with the JSON Schemas of
+# the --json documents in its schema/, rateplot's Python package in
+# share/<package>/.
 set(tool_programs windrate profrate peakrate)
 
 # The doc folder is named for the package, as Debian expects it.
@@ -26,3 +27,4 @@ install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples"
   PATTERN CMakeLists.txt EXCLUDE
   PATTERN __pycache__ EXCLUDE)
+install(DIRECTORY schema/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/schema" FILES_MATCHING PATTERN "*.schema.json")

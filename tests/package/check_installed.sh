@@ -25,6 +25,12 @@ check_installed() {
       fi
     fi
   done
+  for program in windrate profrate peakrate; do
+    if [ ! -f "$prefix/share/doc/windrate-tools/schema/$program.schema.json" ]; then
+      echo "the JSON Schema of $program is missing"
+      return 1
+    fi
+  done
   if [ ! -f "$prefix/share/doc/windrate-tools/README.md" ]; then
     echo "the README is missing"
     return 1
