@@ -12,7 +12,9 @@ against two yardsticks measured in the same run on the same files:
 It prints one table row per program: median wall time, MB/s over the bytes
 the program reads, peak resident memory and how far it lies above the
 program's large arrays, the two ratios, and the doubling test (the time on a
-grid twice the size over the time on the standard grid). hyperfine does the
+grid twice the size over the time on the standard grid), and the cost of the
+JSON document: the time with --json over the time of the text report on the
+standard input. hyperfine does the
 timing where it is installed, /usr/bin/time measures the memory.
 
   python3 bench/run.py [--runs N] [--baseline-runs N] [--data FOLDER] [--callgrind]
@@ -188,8 +190,9 @@ def main():
             other = generate(data, name, doubled)
             files = files_read(name, folder)
             size = sum(os.path.getsize(f) for f in files)
-            (t_program, fastest), (t_wc, _), (t_other, _) = timings(
-                [program_command(name, folder), ["wc", "-l"] + files, program_command(name, other)], args.runs)
+            (t_program, fastest), (t_wc, _), (t_other, _), (t_json, _) = timings(
+                [program_command(name, folder), ["wc", "-l"] + files, program_command(name, other),
+                 program_command(name, folder) + ["--json"]], args.runs)
             # The baseline is slow; a few runs give its median well enough.
             [(t_baseline, _)] = timings([baseline_command(name, folder)], args.baseline_runs)
             doubling = t_other / t_program if name != "profrate" else t_program / t_other
@@ -199,7 +202,7 @@ def main():
                 "program": name, "MB": size / 1e6, "median": t_program, "fastest": fastest,
                 "MBps": size / 1e6 / t_program,
                 "rss": rss / MIB, "over": (rss - arrays) / MIB, "wc": t_program / t_wc,
-                "baseline": t_baseline / t_program, "doubling": doubling, "t_wc": t_wc, "t_baseline": t_baseline,
+                "baseline": t_baseline / t_program, "doubling": doubling, "json": t_json / t_program, "t_wc": t_wc, "t_baseline": t_baseline,
             }
             if args.callgrind:
                 counted = instructions(program_command(name, folder))
@@ -217,12 +220,12 @@ def main():
           % (os.cpu_count(), min(loads), max(loads), args.runs, args.baseline_runs))
     print()
     print("| program | MB read | median (s) | fastest (s) | MB/s | peak RSS (MiB) | RSS - arrays (MiB) | x wc -l | baseline / program"
-          " | doubled / standard |" + (" instr./byte | instr. doubled / standard |" if args.callgrind else ""))
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if args.callgrind else ""))
+          " | doubled / standard | --json / text |" + (" instr./byte | instr. doubled / standard |" if args.callgrind else ""))
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if args.callgrind else ""))
     for r in rows:
-        print("| %s | %.0f | %.3f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
+        print("| %s | %.0f | %.3f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f | %.3f |" % (
             r["program"], r["MB"], r["median"], r["fastest"], r["MBps"], r["rss"], r["over"], r["wc"], r["baseline"],
-            r["doubling"]) + (" %.1f | %.2f |" % (r["instructions"], r["instructions_doubling"])
+            r["doubling"], r["json"]) + (" %.1f | %.2f |" % (r["instructions"], r["instructions_doubling"])
                               if args.callgrind else ""))
     print()
     print("yardsticks (s): " + ", ".join("%s wc -l %.3f, baseline %.3f" % (r["program"], r["t_wc"], r["t_baseline"])

@@ -1,7 +1,7 @@
 # The man pages rendered at build time as plain UTF-8 text, for a system
 # without man: no bold or underlining, no hyphenation, installed in man/.
 find_program(GROFF groff REQUIRED)
-foreach(program IN LISTS tool_programs)
+foreach(program IN LISTS man_pages)
   set(page "${PROJECT_SOURCE_DIR}/man/${program}.1")
   set(text "${PROJECT_BINARY_DIR}/man/${program}.txt")
   add_custom_command(OUTPUT "${text}"

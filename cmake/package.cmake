@@ -15,14 +15,17 @@ from a test folder and print a short German report: windrate gives the hit
 rates of a wind field against a reference data set, profrate compares a
 concentration grid with measured vertical profiles, peakrate finds the
 concentration maximum of three building cases. The exit code tells success or
-the kind of failure, for use in shell scripts.")
+the kind of failure, for use in shell scripts. rateplot draws their reports
+as figures (png, svg, pdf) and sums up a series of tests.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "windrate-tools")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The C and C++ runtime the programs link against, as dpkg-shlibdeps finds it.
+# The C and C++ runtime the programs link against, as dpkg-shlibdeps finds
+# it, added to what rateplot needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib")
 
 include(CPack)

@@ -35,5 +35,5 @@ CaseMaximum getMaximum(const std::string& caseFolder) {
                             cncPath.c_str());
   }
   return {(maxI - 0.5) * cnc.delta + cnc.xmin, (maxJ - 0.5) * cnc.delta + cnc.ymin, maximum,
-          dd.at(maxI, maxJ)};
+          dd.at(maxI, maxJ), maxI, maxJ};
 }

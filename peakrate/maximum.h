@@ -8,6 +8,8 @@ struct CaseMaximum {
   double y;
   double concentration;  // in the unit of the concentration file
   double deviation;      // in the maximum cell, as a fraction
+  int i;                 // the maximum cell, counted from 1
+  int j;
 };
 
 // Evaluates one case folder: reads its concentration file and its deviation

@@ -7,41 +7,12 @@
 
 namespace {
 
-struct Position {
-  double x;
-  double y;
-};
-
-constexpr Position kProfiles[] = {{50.0, 0.0}, {100.0, 0.0}};
-
 // The smallest index of 1..count whose cell ends beyond `position`, or 0.
 int cellAbove(double position, double origin, double width, int count) {
   for (int n = 1; n <= count; ++n) {
     if (static_cast<double>(n) * width + origin > position) return n;
   }
   return 0;
-}
-
-void printProfile(const Position& profile, const ConcentrationGrids& grids, const MeasuredData& data) {
-  Column column;
-  if (!locateColumn(profile.x, profile.y, grids.Nx, grids.Ny, column)) {
-    throw gridfile::failure(gridfile::exit_code::kCannotRead, "*** Falsches Dateiformat!");
-  }
-  std::printf(" X = %1.0lf m:\n", profile.x);
-  std::printf(" Z1(m)  Z2(m)     Ze(m)    Dev Cm/Cs  Cme/Cs\n");
-  for (int k = grids.Nz; k >= 1; --k) {
-    const double z2 = k * kDz;
-    const double z1 = z2 - kDz;
-    const std::size_t cell = grids.cell(column.i, column.j, k);
-    const ExpRec* const point = findPoint(data, profile.x, profile.y, z1, z2);
-    if (point != nullptr) {
-      std::printf("   %3.0lf    %3.0lf      %4.1f   %4.2lf %5.2lf   %5.2lf\n", z1, z2, point->z, grids.Dd[cell],
-                  grids.Cc[cell], point->c);
-    } else {
-      std::printf("   %3.0lf    %3.0lf      %4s   %4.2lf %5.2lf   %5s\n", z1, z2, "----", grids.Dd[cell],
-                  grids.Cc[cell], "----");
-    }
-  }
 }
 
 }  // namespace
@@ -62,7 +33,52 @@ const ExpRec* findPoint(const MeasuredData& data, double x, double y, double z1,
   return nullptr;
 }
 
+Profile profileAt(const Position& position, const ConcentrationGrids& grids, const MeasuredData& data) {
+  Column column;
+  if (!locateColumn(position.x, position.y, grids.Nx, grids.Ny, column)) {
+    throw gridfile::failure(gridfile::exit_code::kCannotRead, "*** Falsches Dateiformat!");
+  }
+  Profile profile{position, {}};
+  profile.layers.reserve(static_cast<std::size_t>(grids.Nz));
+  for (int k = grids.Nz; k >= 1; --k) {
+    const double z2 = k * kDz;
+    const double z1 = z2 - kDz;
+    const std::size_t cell = grids.cell(column.i, column.j, k);
+    profile.layers.push_back(
+        {z1, z2, grids.Dd[cell], grids.Cc[cell], findPoint(data, position.x, position.y, z1, z2)});
+  }
+  return profile;
+}
+
+void printProfile(const Profile& profile) {
+  std::printf(" X = %1.0lf m:\n", profile.position.x);
+  std::printf(" Z1(m)  Z2(m)     Ze(m)    Dev Cm/Cs  Cme/Cs\n");
+  for (const Layer& layer : profile.layers) {
+    if (layer.measured != nullptr) {
+      std::printf("   %3.0lf    %3.0lf      %4.1f   %4.2lf %5.2lf   %5.2lf\n", layer.z1, layer.z2, layer.measured->z,
+                  layer.deviation, layer.concentration, layer.measured->c);
+    } else {
+      std::printf("   %3.0lf    %3.0lf      %4s   %4.2lf %5.2lf   %5s\n", layer.z1, layer.z2, "----",
+                  layer.deviation, layer.concentration, "----");
+    }
+  }
+}
+
+void appendProfile(const Profile& profile, gridfile::Json& profiles) {
+  gridfile::Json layers = gridfile::Json::array();
+  for (const Layer& layer : profile.layers) {
+    gridfile::Json measured = nullptr;
+    if (layer.measured != nullptr) measured = {{"z", layer.measured->z}, {"concentration", layer.measured->c}};
+    layers.push_back({{"z1", layer.z1},
+                      {"z2", layer.z2},
+                      {"deviation", layer.deviation},
+                      {"concentration", layer.concentration},
+                      {"measured", std::move(measured)}});
+  }
+  profiles.push_back({{"x", profile.position.x}, {"y", profile.position.y}, {"layers", std::move(layers)}});
+}
+
 void printReport(const ConcentrationGrids& grids, const MeasuredData& data) {
-  for (const Position& profile : kProfiles) printProfile(profile, grids, data);
+  for (const Position& position : kProfiles) printProfile(profileAt(position, grids, data));
   std::printf("\n");
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs each program on its example test folder and compares the report and
-# the exit code with the committed ones, then checks that every report the
-# README shows is the committed report it names, byte for byte.
+# Runs each program on its example test folder and compares the report, its
+# JSON document and the exit code with the committed ones, then checks that
+# every report the README shows is the committed report it names, byte for
+# byte.
 #   scripts/examples.sh                  builds the release preset, runs build/release/bin
 #                                        and prints each report as well
 #   scripts/examples.sh BIN [EXAMPLES]   runs the programs in BIN on the folders in EXAMPLES
@@ -50,6 +51,10 @@ check windrate/expected.txt windrate windrate wind.dmna vdi.dat -l
 check windrate/expected-summary.txt windrate windrate wind.dmna vdi.dat
 check profrate/expected.txt profrate profrate
 check peakrate/expected.txt peakrate peakrate
+# The same runs as JSON documents (--json), byte for byte as well.
+check windrate/expected.json windrate windrate wind.dmna vdi.dat --json
+check profrate/expected.json profrate profrate --json
+check peakrate/expected.json peakrate peakrate --json
 
 # A report in the README is a fenced block right after a line
 # "<!-- report: NAME -->", NAME a file below the examples folder.

@@ -15,14 +15,6 @@ constexpr double kMissing = -99.0;
 // west blowing along +x. Written out so that it equals 270 * kDegree.
 constexpr double kUnrotated = 4.71238884;
 
-// Hits and compared values of one velocity component.
-struct Score {
-  int compared = 0;
-  int hits = 0;
-
-  double percent() const { return compared == 0 ? 0.0 : static_cast<double>(hits) / compared * 100.0; }
-};
-
 // Compares one component of a point and returns its mark: '-' when it is
 // not compared, '1' for a hit, '0' for a miss. The relative tolerance comes
 // first and only for a nonzero reference; the absolute one decides otherwise.
@@ -56,7 +48,7 @@ void printSummary(const WindField& field, const Reference& reference, double u0,
 
 }  // namespace
 
-int evaluate(const WindField& field, Reference& reference, int listing) {
+int evaluate(const WindField& field, Reference& reference, Evaluation& evaluation) {
   double ux = 0.0;
   double uy = 0.0;
   double uz = 0.0;
@@ -64,8 +56,8 @@ int evaluate(const WindField& field, Reference& reference, int listing) {
   // The speed along the direction toward which a wind from RefR blows.
   const double u0 = -ux * std::sin(reference.RefR) - uy * std::cos(reference.RefR);
   if (u0 <= 0) return kNoPositiveSpeed;
+  evaluation.u0 = u0;
 
-  // Every point is interpolated before the first line of the report.
   for (VdiRec& point : reference.Vdi) {
     point.HasWind = getU(field, point.X, point.Y, point.Z, ux, uy, uz) >= 0;
     if (!point.HasWind) ux = uy = uz = kNoWind;
@@ -78,31 +70,43 @@ int evaluate(const WindField& field, Reference& reference, int listing) {
   const double angle = reference.RefR - kUnrotated;
   const double cosA = std::cos(angle);
   const double sinA = std::sin(angle);
-  Score scores[3];
-  if (listing) {
-    std::printf(" nr index   x(m)   y(m)   z(m)  vdi/vx  vdi/vy  vdi/vz    wnd/vx  wnd/vy  wnd/vz    x y z\n");
-  }
-  int row = 1;
-  for (const VdiRec& point : reference.Vdi) {
+  for (std::size_t n = 0; n < reference.Vdi.size(); ++n) {
+    const VdiRec& point = reference.Vdi[n];
     const double xr = point.X * cosA - point.Y * sinA;
     const double yr = point.X * sinA + point.Y * cosA;
     if (!(reference.X1 <= xr && xr <= reference.X2 && reference.Y1 <= yr && yr <= reference.Y2 &&
           reference.Z1 <= point.Z && point.Z <= reference.Z2)) {
       continue;
     }
-    char marks[3] = {'-', '-', '-'};
+    BoxPoint& inBox = evaluation.points.emplace_back(BoxPoint{n, {'-', '-', '-'}});
     if (point.HasWind) {
-      marks[0] = judge(point.Vx, point.Wx, reference, scores[0]);
-      marks[1] = judge(point.Vy, point.Wy, reference, scores[1]);
-      marks[2] = judge(point.Vz, point.Wz, reference, scores[2]);
+      inBox.marks[0] = judge(point.Vx, point.Wx, reference, evaluation.scores[0]);
+      inBox.marks[1] = judge(point.Vy, point.Wy, reference, evaluation.scores[1]);
+      inBox.marks[2] = judge(point.Vz, point.Wz, reference, evaluation.scores[2]);
     }
-    if (listing) {
+  }
+  return 0;
+}
+
+void printEvaluation(const WindField& field, const Reference& reference, const Evaluation& evaluation,
+                     int listing) {
+  if (listing) {
+    std::printf(" nr index   x(m)   y(m)   z(m)  vdi/vx  vdi/vy  vdi/vz    wnd/vx  wnd/vy  wnd/vz    x y z\n");
+    int row = 1;
+    for (const BoxPoint& inBox : evaluation.points) {
+      const VdiRec& point = reference.Vdi[inBox.vdi];
       std::printf("%3d %5d %6.1lf %6.1lf %6.1lf %7.3lf %7.3lf %7.3lf   %7.3lf %7.3lf %7.3lf    %c %c %c\n", row,
                   point.Index, point.X, point.Y, point.Z, point.Vx, point.Vy, point.Vz, point.Wx, point.Wy,
-                  point.Wz, marks[0], marks[1], marks[2]);
+                  point.Wz, inBox.marks[0], inBox.marks[1], inBox.marks[2]);
+      ++row;
     }
-    ++row;
   }
-  printSummary(field, reference, u0, scores);
-  return 0;
+  printSummary(field, reference, evaluation.u0, evaluation.scores);
+}
+
+int evaluate(const WindField& field, Reference& reference, int listing) {
+  Evaluation evaluation;
+  const int result = evaluate(field, reference, evaluation);
+  if (result == 0) printEvaluation(field, reference, evaluation, listing);
+  return result;
 }

@@ -98,8 +98,9 @@ def differences(binary, case, root, full_output, expected, expected_code):
     return problems
 
 
-def check(program, binary, seed, keep_dir, full_output):
-    """Returns None when program and model agree, else a report text."""
+def check(program, binary, seed, keep_dir, full_output, compare):
+    """Returns None when `compare` finds no difference on the folder of
+    `seed`, else a report text."""
     root = tempfile.mkdtemp(prefix="oracle-%s-%d-" % (program, seed))
     keep_root = False
     try:
@@ -122,10 +123,9 @@ def check(program, binary, seed, keep_dir, full_output):
             shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    # Names in the reports are ISO-8859-1 bytes; pass them through unchanged.
-    sys.stdout.reconfigure(errors="surrogateescape")
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def arguments(description):
+    """The command line of a run over generated folders; a.seeds lists them."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, choices=sorted(MODELS))
     parser.add_argument("--binary", required=True)
     parser.add_argument("--seed", type=int, default=1)
@@ -138,15 +138,22 @@ def main():
                         help="the program finds file names regardless of case (a Windows program under Wine)")
     a = parser.parse_args()
     text_rules.FOLD_CASE = a.fold_case
-    binary = os.path.abspath(a.binary)
+    a.binary = os.path.abspath(a.binary)
     if a.keep:
         os.makedirs(a.keep, exist_ok=True)
-    seeds = list(range(a.seed, a.seed + a.count))
-    seeds += [int(s) for s in a.extra_seeds.split(",") if s.strip()]
-    passed = failed = 0
-    for n, seed in enumerate(seeds):
+    a.seeds = list(range(a.seed, a.seed + a.count))
+    a.seeds += [int(s) for s in a.extra_seeds.split(",") if s.strip()]
+    return a
+
+
+def run_seeds(a, compare=compare, failed=0):
+    """Checks the folder of every seed with `compare`, prints each mismatch
+    and the count line, and returns the exit code; `failed` counts what
+    failed before."""
+    passed = 0
+    for n, seed in enumerate(a.seeds):
         full = a.full_output_every > 0 and n % a.full_output_every == 0 and os.path.exists("/dev/full")
-        report = check(a.program, binary, seed, a.keep, full)
+        report = check(a.program, a.binary, seed, a.keep, full, compare)
         if report is None:
             passed += 1
         else:
@@ -154,6 +161,12 @@ def main():
             print(report, flush=True)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
+
+
+def main():
+    # Names in the reports are ISO-8859-1 bytes; pass them through unchanged.
+    sys.stdout.reconfigure(errors="surrogateescape")
+    return run_seeds(arguments(__doc__))
 
 
 if __name__ == "__main__":

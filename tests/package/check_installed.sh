@@ -2,7 +2,7 @@
 # hold, and that it works. Sourced by the install and package tests.
 check_installed() {
   prefix=$1
-  for program in windrate profrate peakrate; do
+  for program in windrate profrate peakrate rateplot; do
     if [ ! -x "$prefix/bin/$program" ]; then
       echo "$prefix/bin/$program is missing"
       return 1
@@ -25,9 +25,38 @@ check_installed() {
       fi
     fi
   done
+  for program in windrate profrate peakrate; do
+    if [ ! -f "$prefix/share/doc/windrate-tools/schema/$program.schema.json" ]; then
+      echo "the JSON Schema of $program is missing"
+      return 1
+    fi
+  done
   if [ ! -f "$prefix/share/doc/windrate-tools/README.md" ]; then
     echo "the README is missing"
     return 1
   fi
-  sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples"
+  sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples" || return 1
+  check_rateplot "$prefix"
+}
+
+# The installed rateplot draws the installed windrate's document of an
+# installed example into a scratch folder, and nothing lands beside its code.
+check_rateplot() {
+  scratch=$(mktemp -d)
+  if (cd "$1/share/doc/windrate-tools/examples" && "$1/bin/windrate" windrate wind.dmna vdi.dat --json) |
+    "$1/bin/rateplot" - -o "$scratch/windrate.pdf" &&
+    [ "$(head -c 5 "$scratch/windrate.pdf")" = "%PDF-" ]; then
+    drawn=yes
+  else
+    drawn=no
+  fi
+  rm -rf "$scratch"
+  if [ $drawn = no ]; then
+    echo "the installed rateplot does not draw the example"
+    return 1
+  fi
+  if [ -n "$(find "$1/share/windrate-tools" -name __pycache__)" ]; then
+    echo "rateplot left compiled files in its installed package"
+    return 1
+  fi
 }

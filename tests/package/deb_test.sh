@@ -30,7 +30,8 @@ for field in Package Version Architecture Maintainer Installed-Size Depends Sect
 done
 if [ "$(dpkg-deb --field "$deb" Package)" != windrate-tools ] ||
   [ "$(dpkg-deb --field "$deb" Architecture)" != "$(dpkg --print-architecture)" ] ||
-  ! dpkg-deb --field "$deb" Depends | grep -q 'libc6'; then
+  ! dpkg-deb --field "$deb" Depends | grep -q 'libc6' ||
+  ! dpkg-deb --field "$deb" Depends | grep -q 'python3-matplotlib'; then
   dpkg-deb --info "$deb"
   exit 1
 fi

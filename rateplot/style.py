@@ -1,0 +1,55 @@
+"""What every figure shares: matplotlib's own defaults whatever a user's
+matplotlibrc says, so that the same document gives the same picture on every
+machine; the colours and markers; number texts."""
+
+import matplotlib
+
+matplotlib.use("Agg")
+matplotlib.rcdefaults()
+# The ids in an SVG are hashes salted with this; fixed, so a figure's bytes repeat.
+matplotlib.rcParams["svg.hashsalt"] = "rateplot"
+# Folder and file names are shown as they are, "$" included, never as formulas.
+matplotlib.rcParams["text.parse_math"] = False
+
+from matplotlib.figure import Figure  # noqa: E402
+
+DPI = 100
+# Hits dark, misses light: the two still part in greyscale, and by marker.
+HIT = dict(color="#08306b", marker="o", s=16, linewidths=0)
+MISS = dict(color="#e6550d", marker="x", s=22, linewidths=1.2)
+BAND = "#c6dbef"
+MODEL = "#08306b"
+MEASURED = "#e6550d"
+# The series summary: u, v, w told apart by shade and by hatch.
+COMPONENT_STYLE = {
+    "u": dict(color="#08306b", hatch=""),
+    "v": dict(color="#4292c6", hatch="//"),
+    "w": dict(color="#c6dbef", hatch=".."),
+}
+
+
+def new_figure(width, height):
+    return Figure(figsize=(width, height), dpi=DPI, layout="constrained")
+
+
+def name(text, limit=40):
+    """A folder or file name for a title: a long one cut in the middle, so
+    the title fits the page (the table on standard output keeps it whole)."""
+    if len(text) <= limit:
+        return text
+    return text[:limit // 2 - 1] + "…" + text[-(limit // 2):]
+
+
+def number(value):
+    """A real as short as it reads: 0.05, 270, 1e-05."""
+    return "%g" % value
+
+
+def percent(value):
+    """A hit rate as the report prints it, rounded to a whole percent."""
+    return "%.0f" % value
+
+
+def title(figure, heading, text):
+    """The figure's title; a --title heading goes on a line above it."""
+    figure.suptitle(text if heading is None else heading + "\n" + text)

@@ -1,0 +1,166 @@
+"""The figures, checked through matplotlib's objects against the real
+programs' documents (the examples and generated folders) and against the
+numbers of the same runs' text reports."""
+
+import json
+import re
+import unittest
+
+import numpy
+import support
+from matplotlib.collections import PolyCollection
+from matplotlib.container import BarContainer
+from matplotlib.patches import StepPatch
+
+from rateplot import peakrate_figure, profrate_figure, series_figure, style, windrate_figure
+
+SEEDS = range(1, 61)
+WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
+    ("seed %d" % c.seed, c.document, c.report) for c in support.generated("windrate", SEEDS)]
+PROFRATE_CASES = [("example", support.example_document("profrate"))] + [
+    ("seed %d" % c.seed, c.document) for c in support.generated("profrate", SEEDS)]
+PEAKRATE_CASES = [("example", support.example_document("peakrate"), support.example_report_text("peakrate"))] + [
+    ("seed %d" % c.seed, c.document, c.report) for c in support.generated("peakrate", SEEDS)]
+
+
+def by_label(artists, label):
+    found = [a for a in artists if a.get_label() == label]
+    assert len(found) == 1, "%d artists labelled %r" % (len(found), label)
+    return found[0]
+
+
+def suptitle(figure):
+    (text,) = figure.texts
+    return text.get_text()
+
+
+def report_rates(text):
+    """Component -> (percent, count) from a windrate text report."""
+    return {c: (int(p), int(n)) for c, p, n in re.findall(r"Trefferquote (\w) *: *(\d+) Prozent \( *(\d+) Werte\)", text)}
+
+
+class FigureTest(unittest.TestCase):
+    def each_case(self, cases, draw, check):
+        """check(document as JSON, its figure, the rest of the case) on every case."""
+        self.assertGreater(len(cases), 10)
+        for name, document, *rest in cases:
+            with self.subTest(name):
+                check(json.loads(document), draw(support.report_of(document)), *rest)
+
+
+class WindrateFigure(FigureTest):
+    def test_panels_against_document_and_report(self):
+        self.each_case(WINDRATE_CASES, windrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure, text):
+        W, D = doc["parameters"]["W"], doc["parameters"]["D"]
+        self.assertIn("Test %s " % style.name(doc["folder"]), suptitle(figure))
+        self.assertIn("W = %g, D = %g" % (W, D), suptitle(figure))
+        rates = report_rates(text)
+        self.assertEqual(len(figure.axes), 3)
+        for index, (ax, c) in enumerate(zip(figure.axes, "uvw")):
+            self.check_panel(ax, index, c, doc, rates[c], W, D)
+
+    def check_panel(self, ax, index, c, doc, rate, W, D):
+        component = doc["components"][c]
+        self.assertEqual(ax.get_title(), "Trefferquote %s: %d %% (%d Werte)" % (c, rate[0], rate[1]))
+        hits = by_label(ax.collections, windrate_figure.HIT_LABEL).get_offsets()
+        misses = by_label(ax.collections, windrate_figure.MISS_LABEL).get_offsets()
+        self.assertEqual(len(hits), component["hits"])
+        self.assertEqual(len(misses), component["compared"] - component["hits"])
+
+        def pairs(flag):
+            return sorted((p["reference"][index], p["model"][index]) for p in doc["points"] if p["hit"][index] is flag)
+        self.assertEqual(sorted(map(tuple, hits.tolist())), pairs(True))
+        self.assertEqual(sorted(map(tuple, misses.tolist())), pairs(False))
+
+        band = by_label(ax.collections, windrate_figure.BAND_LABEL)
+        self.assertIsInstance(band, PolyCollection)
+        vertices = band.get_paths()[0].vertices
+        low, high = ax.get_xlim()
+        self.assertAlmostEqual(vertices[:, 0].min(), low)
+        self.assertAlmostEqual(vertices[:, 0].max(), high)
+        # Both edges, between their corners too, lie max(W, D·|v|) from the 1:1 line.
+        samples = numpy.linspace(low, high, 301)
+        for side in (1, -1):
+            edge = sorted((v, m) for v, m in vertices if side * (m - v) >= 0)
+            drawn = numpy.interp(samples, [v for v, _ in edge], [m for _, m in edge])
+            wanted = samples + side * numpy.maximum(W, D * numpy.abs(samples))
+            self.assertLess(numpy.abs(drawn - wanted).max(), 1e-9)
+        # The points sit on the band's side that their mark says.
+        for v, m in hits:
+            self.assertLessEqual(abs(m - v), max(W, D * abs(v)) + 1e-9)
+        for v, m in misses:
+            self.assertGreater(abs(m - v), max(W, D * abs(v)) - 1e-9)
+
+
+class ProfrateFigure(FigureTest):
+    def test_one_step_per_layer_and_one_marker_per_measured_point(self):
+        self.each_case(PROFRATE_CASES, profrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure):
+        self.assertEqual(len(figure.axes), len(doc["profiles"]))
+        for ax, profile in zip(figure.axes, doc["profiles"]):
+            self.check_panel(ax, profile)
+
+    def check_panel(self, ax, profile):
+        self.assertEqual(ax.get_title(), "X = %g m" % profile["x"])
+        layers = sorted(profile["layers"], key=lambda layer: layer["z1"])
+        steps = by_label(ax.patches, profrate_figure.MODEL_LABEL)
+        self.assertIsInstance(steps, StepPatch)
+        values, edges, _ = steps.get_data()
+        self.assertEqual(len(values), len(layers))
+        self.assertEqual(list(values), [layer["concentration"] for layer in layers])
+        self.assertEqual(list(edges), [layer["z1"] for layer in layers] + [layers[-1]["z2"]])
+        self.assertEqual([layer["z2"] for layer in layers[:-1]], [layer["z1"] for layer in layers[1:]])
+        upper, _, lower = by_label(ax.patches, profrate_figure.BAND_LABEL).get_data()
+        for layer, high, low in zip(layers, upper, lower):
+            c, d = layer["concentration"], layer["deviation"]
+            self.assertAlmostEqual(high, c * (1 + d))
+            self.assertAlmostEqual(low, c * (1 - d))
+        marks = by_label(ax.lines, profrate_figure.MEASURED_LABEL)
+        measured = [layer["measured"] for layer in layers if layer["measured"] is not None]
+        self.assertEqual(list(marks.get_xdata()), [m["concentration"] for m in measured])
+        self.assertEqual(list(marks.get_ydata()), [m["z"] for m in measured])
+
+
+class PeakrateFigure(FigureTest):
+    def test_three_bars_with_their_deviation_and_distance(self):
+        self.each_case(PEAKRATE_CASES, peakrate_figure.draw, self.check_figure)
+
+    def check_figure(self, doc, figure, text):
+        (ax,) = figure.axes
+        bars = next(c for c in ax.containers if isinstance(c, BarContainer))
+        cases = doc["cases"]
+        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], ["ohne", "lee", "luv"])
+        self.assertEqual([b.get_height() for b in bars], [c["ratio"] for c in cases])
+        errors = bars.errorbar.lines[2][0].get_segments()
+        for (bottom, top), case in zip(errors, cases):
+            self.assertAlmostEqual(top[1] - bottom[1], 2 * case["ratio"] * case["deviation"])
+        # The distance on each bar is the report's Dist(m) column.
+        rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
+        self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
+
+
+class SeriesFigure(unittest.TestCase):
+    def test_grouped_bars_and_threshold(self):
+        documents = [case[1] for case in WINDRATE_CASES]
+        reports = [support.report_of(d) for d in documents]
+        figure = series_figure.draw(reports, threshold=62.5)
+        (ax,) = figure.axes
+        for c in "uvw":
+            bars = by_label(ax.containers, c)
+            expected = [json.loads(d)["components"][c] for d in documents]
+            self.assertEqual([b.get_height() for b in bars],
+                             [e["hit_rate"] for e in expected if e["compared"] > 0])
+        line = by_label(ax.lines, series_figure.threshold_label(62.5))
+        self.assertEqual(list(line.get_ydata()), [62.5, 62.5])
+        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], [style.name(json.loads(d)["folder"]) for d in documents])
+
+    def test_no_threshold_line_without_threshold(self):
+        figure = series_figure.draw([support.report_of(WINDRATE_CASES[0][1])] * 2)
+        self.assertEqual(len(figure.axes[0].lines), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
