@@ -17,7 +17,7 @@ start)
   # fast and an interrupted run leaves nothing behind for long. Its output
   # goes to the log, so that nothing holds the test's output open.
   "$WINESERVER" -p60 </dev/null >"$log" 2>&1
-  "$WINE" wineboot --init </dev/null >>"$log" 2>&1 || {
+  run_wine wineboot --init </dev/null >>"$log" 2>&1 || {
     cat "$log"
     exit 1
   }
