@@ -14,8 +14,10 @@ namespace gridfile {
 
 void startOutput() {
 #ifdef _WIN32
-  // Reports are byte for byte the same on every platform: no CR before LF.
+  // Reports and the message on standard error are byte for byte the same on
+  // every platform: no CR before LF.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 #endif
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -1,7 +1,8 @@
 #include "peakrate/case_row.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "gridfile/print.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ CaseRow caseRow(const char* name, double ratio, const CaseMaximum& maximum) {
 }
 
 void printRow(const CaseRow& row) {
-  std::printf("%-7s%5.2f %5.2f    %5.0f\n", row.name, row.ratio, row.maximum.deviation, row.distance);
+  gridfile::print("%-7s%5.2f %5.2f    %5.0f\n", row.name, row.ratio, row.maximum.deviation, row.distance);
 }
 
 void appendRow(const CaseRow& row, gridfile::Json& cases) {

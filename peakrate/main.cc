@@ -1,7 +1,6 @@
 // peakrate: the concentration maximum of the three building cases, each
 // relative to that of the case without a building.
 
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/output.h"
+#include "gridfile/print.h"
 #include "gridfile/report.h"
 #include "peakrate/case_row.h"
 #include "peakrate/maximum.h"
@@ -23,8 +23,8 @@ void run(const std::string& folder, gridfile::Report& report) {
     report.document["folder"] = gridfile::textFromName(folder);
     cases = &(report.document["cases"] = gridfile::Json::array());
   } else {
-    std::printf("Test %s:\n", folder.c_str());
-    std::printf("Fall  Cm/Cm0   Dev  Dist(m)\n");
+    gridfile::print("Test %s:\n", folder.c_str());
+    gridfile::print("Fall  Cm/Cm0   Dev  Dist(m)\n");
   }
   const auto add = [&](const CaseRow& row) {
     if (cases != nullptr) {
@@ -40,7 +40,7 @@ void run(const std::string& folder, gridfile::Report& report) {
     const CaseMaximum other = getMaximum(gridfile::joinPath(folder, name));
     add(caseRow(name, other.concentration / ohne.concentration, other));
   }
-  if (!report.json) std::printf("\n");
+  if (!report.json) gridfile::print("\n");
 }
 
 }  // namespace

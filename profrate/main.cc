@@ -1,7 +1,6 @@
 // profrate: compares a model run's concentration grid and its deviations
 // with the measured data of the test along two vertical profiles.
 
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/output.h"
+#include "gridfile/print.h"
 #include "gridfile/report.h"
 #include "profrate/grid_reader.h"
 #include "profrate/grids.h"
@@ -24,7 +24,7 @@ void run(const std::string& folder, gridfile::Report& report) {
     profiles = &(report.document["profiles"] = gridfile::Json::array());
   } else {
     // The banner opens the output of failed runs too.
-    std::printf("Test %s:\n", folder.c_str());
+    gridfile::print("Test %s:\n", folder.c_str());
   }
   ConcentrationGrids grids;
   readGrid(folder, GridRole::kConcentration, grids);

@@ -1,9 +1,9 @@
 #include "profrate/profile_report.h"
 
-#include <cstdio>
 
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
+#include "gridfile/print.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ Profile profileAt(const Position& position, const ConcentrationGrids& grids, con
 }
 
 void printProfile(const Profile& profile) {
-  std::printf(" X = %1.0lf m:\n", profile.position.x);
-  std::printf(" Z1(m)  Z2(m)     Ze(m)    Dev Cm/Cs  Cme/Cs\n");
+  gridfile::print(" X = %1.0lf m:\n", profile.position.x);
+  gridfile::print(" Z1(m)  Z2(m)     Ze(m)    Dev Cm/Cs  Cme/Cs\n");
   for (const Layer& layer : profile.layers) {
     if (layer.measured != nullptr) {
-      std::printf("   %3.0lf    %3.0lf      %4.1f   %4.2lf %5.2lf   %5.2lf\n", layer.z1, layer.z2, layer.measured->z,
+      gridfile::print("   %3.0lf    %3.0lf      %4.1f   %4.2lf %5.2lf   %5.2lf\n", layer.z1, layer.z2, layer.measured->z,
                   layer.deviation, layer.concentration, layer.measured->c);
     } else {
-      std::printf("   %3.0lf    %3.0lf      %4s   %4.2lf %5.2lf   %5s\n", layer.z1, layer.z2, "----",
+      gridfile::print("   %3.0lf    %3.0lf      %4s   %4.2lf %5.2lf   %5s\n", layer.z1, layer.z2, "----",
                   layer.deviation, layer.concentration, "----");
     }
   }
@@ -80,5 +80,5 @@ void appendProfile(const Profile& profile, gridfile::Json& profiles) {
 
 void printReport(const ConcentrationGrids& grids, const MeasuredData& data) {
   for (const Position& position : kProfiles) printProfile(profileAt(position, grids, data));
-  std::printf("\n");
+  gridfile::print("\n");
 }

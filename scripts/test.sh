@@ -3,7 +3,9 @@
 # presets of CMakePresets.json:
 #   scripts/test.sh               release build in build/release/
 #   SANITIZE=1 scripts/test.sh    AddressSanitizer and UBSan build in build/sanitize/
-# which is `cmake --workflow --preset release|sanitize --fresh` on all cores
+#   WINDOWS=1 scripts/test.sh     Windows build in build/windows/, tested under
+#                                 Wine and packed into build/packages/
+# which is `cmake --workflow --preset release|sanitize|windows --fresh` on all cores
 # (CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL override that).
 # WARNINGS_AS_ERRORS=ON in the environment turns warnings into errors.
 set -eu
@@ -11,6 +13,8 @@ cd "$(dirname "$0")/.."
 preset=release
 if [ "${SANITIZE:-0}" = 1 ]; then
   preset=sanitize
+elif [ "${WINDOWS:-0}" = 1 ]; then
+  preset=windows
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"

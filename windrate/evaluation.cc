@@ -1,7 +1,8 @@
 #include "windrate/evaluation.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "gridfile/print.h"
 
 #include "windrate/interpolation.h"
 
@@ -28,22 +29,22 @@ char judge(double reference, double model, const Reference& parameters, Score& s
 }
 
 void printSummary(const WindField& field, const Reference& reference, double u0, const Score* scores) {
-  std::printf("Ordner            : %s\n", reference.Path.c_str());
-  std::printf("Windfelddatei     : %s\n", field.WndName.c_str());
-  std::printf("VDI-Datensatz     : %s\n", reference.VdiName.c_str());
-  std::printf("Parameter W       : %4.2f\n", reference.WFac);
-  std::printf("Parameter D       : %4.2f\n", reference.DFac);
-  std::printf("Anstroemung (Grad): %4.0f\n", reference.RefR / kDegree);
-  std::printf("Normierung (m/s)  : %4.2f\n", u0);
-  std::printf("x (m) vor Drehung : [%6.1f,%6.1f]\n", reference.X1, reference.X2);
-  std::printf("y (m) vor Drehung : [%6.1f,%6.1f]\n", reference.Y1, reference.Y2);
-  std::printf("z (m)             : [%6.1f,%6.1f]\n", reference.Z1, reference.Z2);
+  gridfile::print("Ordner            : %s\n", reference.Path.c_str());
+  gridfile::print("Windfelddatei     : %s\n", field.WndName.c_str());
+  gridfile::print("VDI-Datensatz     : %s\n", reference.VdiName.c_str());
+  gridfile::print("Parameter W       : %4.2f\n", reference.WFac);
+  gridfile::print("Parameter D       : %4.2f\n", reference.DFac);
+  gridfile::print("Anstroemung (Grad): %4.0f\n", reference.RefR / kDegree);
+  gridfile::print("Normierung (m/s)  : %4.2f\n", u0);
+  gridfile::print("x (m) vor Drehung : [%6.1f,%6.1f]\n", reference.X1, reference.X2);
+  gridfile::print("y (m) vor Drehung : [%6.1f,%6.1f]\n", reference.Y1, reference.Y2);
+  gridfile::print("z (m)             : [%6.1f,%6.1f]\n", reference.Z1, reference.Z2);
   const char letters[3] = {'u', 'v', 'w'};
   for (int c = 0; c < 3; ++c) {
-    std::printf("Trefferquote %c    : %3.0f Prozent (%3d Werte)\n", letters[c], scores[c].percent(),
+    gridfile::print("Trefferquote %c    : %3.0f Prozent (%3d Werte)\n", letters[c], scores[c].percent(),
                 scores[c].compared);
   }
-  std::printf("\n");
+  gridfile::print("\n");
 }
 
 }  // namespace
@@ -91,11 +92,11 @@ int evaluate(const WindField& field, Reference& reference, Evaluation& evaluatio
 void printEvaluation(const WindField& field, const Reference& reference, const Evaluation& evaluation,
                      int listing) {
   if (listing) {
-    std::printf(" nr index   x(m)   y(m)   z(m)  vdi/vx  vdi/vy  vdi/vz    wnd/vx  wnd/vy  wnd/vz    x y z\n");
+    gridfile::print(" nr index   x(m)   y(m)   z(m)  vdi/vx  vdi/vy  vdi/vz    wnd/vx  wnd/vy  wnd/vz    x y z\n");
     int row = 1;
     for (const BoxPoint& inBox : evaluation.points) {
       const VdiRec& point = reference.Vdi[inBox.vdi];
-      std::printf("%3d %5d %6.1lf %6.1lf %6.1lf %7.3lf %7.3lf %7.3lf   %7.3lf %7.3lf %7.3lf    %c %c %c\n", row,
+      gridfile::print("%3d %5d %6.1lf %6.1lf %6.1lf %7.3lf %7.3lf %7.3lf   %7.3lf %7.3lf %7.3lf    %c %c %c\n", row,
                   point.Index, point.X, point.Y, point.Z, point.Vx, point.Vy, point.Vz, point.Wx, point.Wy,
                   point.Wz, inBox.marks[0], inBox.marks[1], inBox.marks[2]);
       ++row;

@@ -1,6 +1,5 @@
 // windrate: hit rates of a wind field against a reference data set.
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/output.h"
+#include "gridfile/print.h"
 #include "gridfile/report.h"
 #include "windrate/evaluation.h"
 #include "windrate/evaluation_json.h"
@@ -30,7 +30,7 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
     report.document["wind_field"] = gridfile::textFromName(arguments[1]);
     report.document["reference_data"] = gridfile::textFromName(arguments[2]);
   } else {
-    std::printf("Test %s:\n", folder.c_str());
+    gridfile::print("Test %s:\n", folder.c_str());
   }
   WindField field;
   Reference reference;

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
 import peakrate_model  # noqa: E402
 import profrate_model  # noqa: E402
+import text_rules  # noqa: E402
 import windrate_model  # noqa: E402
 
 MODELS = {"windrate": windrate_model, "profrate": profrate_model, "peakrate": peakrate_model}
@@ -133,7 +134,10 @@ def arguments(description):
     parser.add_argument("--extra-seeds", default="", help="comma-separated seeds run as well (regressions)")
     parser.add_argument("--full-output-every", type=int, default=10,
                         help="every n-th passing case is run again with standard output on /dev/full (0: never)")
+    parser.add_argument("--fold-case", action="store_true",
+                        help="the program finds file names regardless of case (a Windows program under Wine)")
     a = parser.parse_args()
+    text_rules.FOLD_CASE = a.fold_case
     a.binary = os.path.abspath(a.binary)
     if a.keep:
         os.makedirs(a.keep, exist_ok=True)

@@ -110,11 +110,40 @@ def fold_lower(line):
     return bytes(c + 32 if 65 <= c <= 90 else c for c in line)
 
 
+# True when the program finds file names regardless of case, as on Windows
+# (under Wine too): a name missing as written may then be another's in a
+# different case (a data set "set.txt" is its own parameter file "set.TXT").
+FOLD_CASE = False
+
+
 def open_path(root, path):
     """The path as a program run in `root` sees it."""
-    if os.path.isabs(path):
+    full = path if os.path.isabs(path) else os.path.join(os.fsencode(root), path)
+    return match_case(full) if FOLD_CASE else full
+
+
+def match_case(path):
+    """The existing path that `path` names regardless of case, as Wine finds
+    it: each part as written when it exists, else the first entry of its
+    folder equal to it ignoring case; `path` itself when none fits."""
+    if os.path.lexists(path):
         return path
-    return os.path.join(os.fsencode(root), path)
+    found = b"/" if path.startswith(b"/") else b"."
+    for part in filter(None, path.split(b"/")):
+        exact = os.path.join(found, part)
+        if os.path.lexists(exact):
+            found = exact
+            continue
+        try:
+            names = sorted(os.listdir(found))
+        except OSError:
+            return path
+        folded = part.decode("latin-1").lower()
+        match = [name for name in names if name.decode("latin-1").lower() == folded]
+        if not match:
+            return path
+        found = os.path.join(found, match[0])
+    return found
 
 
 def read_file(root, path):

@@ -1,0 +1,118 @@
+#!/bin/sh
+# The Windows zip as a user gets it: `cpack -G ZIP` makes one archive of the
+# expected name; unpacked, it holds one folder with the three programs and
+# rateplot alone in bin/ (no DLL beside them), the README, the man pages as
+# text, the schemas and the examples; its programs run its examples to its
+# expected reports under Wine, also from cmd as the README shows it, and its
+# rateplot draws them.
+#   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR ZIP_NAME ECHO_ARGUMENTS [PYTHON]
+# ECHO_ARGUMENTS is a Windows program that prints its arguments, the
+# stand-in for python.exe; PYTHON a Linux interpreter with matplotlib.
+set -eu
+cmake=$1
+cpack=$2
+build=$3
+source=$4
+name=$5
+echo_arguments=$6
+python=${7:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  exit 1
+}
+if [ ! -f "$work/$name" ]; then
+  echo "expected $name, found:"
+  ls "$work"
+  exit 1
+fi
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && "$cmake" -E tar xf "$work/$name")
+top=$work/unpacked/${name%.zip}
+if [ "$(ls "$work/unpacked")" != "${name%.zip}" ]; then
+  echo "the zip does not hold one folder ${name%.zip}:"
+  ls "$work/unpacked"
+  exit 1
+fi
+if [ "$(ls "$top/bin" | tr '\n' ' ')" != "peakrate.exe profrate.exe rateplot rateplot.cmd windrate.exe " ]; then
+  echo "bin/ holds more or less than the three programs and rateplot:"
+  ls "$top/bin"
+  exit 1
+fi
+for program in windrate profrate peakrate rateplot; do
+  upper=$(echo "$program" | tr a-z A-Z)
+  if ! head -n 1 "$top/man/$program.txt" | grep -q "^$upper(1) "; then
+    echo "man/$program.txt is not the rendered man page"
+    exit 1
+  fi
+  if [ "$program" != rateplot ]; then
+    # The programs started from the zip's bin/, by a copy of the build's script.
+    cp "$build/bin/$program" "$top/bin/$program"
+    if [ ! -f "$top/schema/$program.schema.json" ]; then
+      echo "the schema of $program is missing"
+      exit 1
+    fi
+  fi
+done
+if [ ! -f "$top/README.md" ]; then
+  echo "the README is missing"
+  exit 1
+fi
+sh "$source/scripts/examples.sh" "$top/bin" "$top/examples"
+
+# In cmd a report redirected to a file keeps its bytes, and %ERRORLEVEL%
+# shows the exit code, windrate's -1 as -1.
+. "$build/wine-env.sh"
+cp -R "$top/examples/windrate" "$top/examples/weit"
+sed 's/^refx 0$/refx 100000/' "$top/examples/windrate/vdi.TXT" >"$top/examples/weit/vdi.TXT"
+levels=$(cd "$top/examples" && run_wine cmd /c '..\bin\windrate.exe windrate wind.dmna vdi.dat > summary.txt & echo %ERRORLEVEL%& ..\bin\windrate.exe weit wind.dmna vdi.dat > weit.txt & echo %ERRORLEVEL%' | tr -d '\r')
+if [ "$levels" != "$(printf '0\n-1')" ]; then
+  echo "cmd shows the exit codes as: $levels"
+  exit 1
+fi
+cmp "$top/examples/windrate/expected-summary.txt" "$top/examples/summary.txt"
+printf 'Test weit:\n*** Fehler bei der Auswertung (-1)!\n' | cmp - "$top/examples/weit.txt"
+echo "ok    cmd: the report redirected byte for byte, %ERRORLEVEL% 0 and -1"
+
+# rateplot from the zip's tree: the launcher finds its package there and
+# draws each example's document.
+if [ -n "$python" ]; then
+  for program in windrate profrate peakrate; do
+    "$python" "$top/bin/rateplot" "$top/examples/$program/expected.json" -o "$work/$program.png"
+    if [ "$(head -c 8 "$work/$program.png" | od -An -tx1 | tr -d ' ')" != 89504e470d0a1a0a ]; then
+      echo "rateplot from the zip drew no png of the $program example"
+      exit 1
+    fi
+  done
+  echo "ok    rateplot from the zip: the three examples drawn"
+else
+  echo "skip  rateplot from the zip: no interpreter with matplotlib"
+fi
+
+# rateplot.cmd runs the launcher beside it with the python.exe on PATH,
+# arguments with blanks whole, and hands back its exit code; without a
+# python.exe it says what is missing and ends with 2.
+mkdir "$work/python"
+cp "$echo_arguments" "$work/python/python.exe"
+python_dir=$(run_wine winepath -w "$work/python" | tr -d '\r')
+printf '@set PATH=%s;%%PATH%%\r\n@..\\bin\\rateplot.cmd "mein Bild.json" -o x.pdf\r\n' "$python_dir" >"$top/examples/plot.cmd"
+printf '@set PATH=C:\\windows\\system32\r\n@..\\bin\\rateplot.cmd x.json\r\n' >"$top/examples/no-python.cmd"
+code=0
+(cd "$top/examples" && run_wine cmd /c plot.cmd) >"$work/plot.out" 2>&1 || code=$?
+printf '%s\nmein Bild.json\n-o\nx.pdf\n' "$(run_wine winepath -w "$top/bin/rateplot" | tr -d '\r')" >"$work/plot.expected"
+if [ "$code" -ne 3 ] || ! tr -d '\r' <"$work/plot.out" | cmp -s - "$work/plot.expected"; then
+  echo "rateplot.cmd ran python.exe with (exit code $code):"
+  cat "$work/plot.out"
+  exit 1
+fi
+code=0
+(cd "$top/examples" && run_wine cmd /c no-python.cmd) >"$work/plot.out" 2>&1 || code=$?
+if [ "$code" -ne 2 ] || [ "$(tr -d '\r' <"$work/plot.out")" != "rateplot braucht Python 3 mit matplotlib, siehe README.md" ]; then
+  echo "rateplot.cmd without Python said (exit code $code):"
+  cat "$work/plot.out"
+  exit 1
+fi
+echo "ok    rateplot.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
