@@ -45,14 +45,28 @@ ENVIRONMENT = child_environment()
 SANITIZER_NOTE = re.compile(rb"==\d+==WARNING: AddressSanitizer failed to allocate [^\n]*\n")
 
 
+# Under Wine a program now and then ends with exit code 1 before it has
+# run, writing nothing (about one start in several thousand). The programs
+# never end so themselves: exit code 1 always comes with a message. With
+# WINE_START_RETRIES=N in the environment (the Windows tests) such a run is
+# made again, at most N times, and said on standard error.
+START_RETRIES = int(os.environ.get("WINE_START_RETRIES", "0"))
+
+
 def run_binary(binary, argv, root, stdout_path=None):
     """(stdout, stderr, exit code as the shell sees it); standard output goes
     to stdout_path instead when one is given."""
     args = [os.fsencode(binary)] + argv[1:]
-    target = open(stdout_path, "wb") if stdout_path else contextlib.nullcontext(subprocess.PIPE)
-    with target as out:
-        proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                              env=ENVIRONMENT)
+    for attempt in range(START_RETRIES + 1):
+        target = open(stdout_path, "wb") if stdout_path else contextlib.nullcontext(subprocess.PIPE)
+        with target as out:
+            proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                  env=ENVIRONMENT)
+        wrote = proc.stdout or (stdout_path is not None and os.stat(stdout_path).st_size > 0)
+        if proc.returncode != 1 or proc.stderr or wrote or attempt == START_RETRIES:
+            break
+        print("note: %s ended with 1 and wrote nothing, as when Wine does not start it; once more"
+              % os.fsdecode(binary), file=sys.stderr)
     return proc.stdout or b"", SANITIZER_NOTE.sub(b"", proc.stderr), proc.returncode & 0xFF
 
 
