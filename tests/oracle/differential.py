@@ -47,9 +47,10 @@ SANITIZER_NOTE = re.compile(rb"==\d+==WARNING: AddressSanitizer failed to alloca
 
 # Under Wine a program now and then ends with exit code 1 before it has
 # run, writing nothing (about one start in several thousand). The programs
-# never end so themselves: exit code 1 always comes with a message. With
-# WINE_START_RETRIES=N in the environment (the Windows tests) such a run is
-# made again, at most N times, and said on standard error.
+# never end so when they can write: exit code 1 always comes with a message
+# (on a full disk the message of a failure is lost, so those runs are not
+# judged). With WINE_START_RETRIES=N in the environment (the Windows tests)
+# such a run is made again, at most N times, and said on standard error.
 START_RETRIES = int(os.environ.get("WINE_START_RETRIES", "0"))
 
 
@@ -62,8 +63,9 @@ def run_binary(binary, argv, root, stdout_path=None):
         with target as out:
             proc = subprocess.run(args, cwd=root, stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT,
                                   env=ENVIRONMENT)
+        seen = stdout_path is None or os.path.isfile(stdout_path)
         wrote = proc.stdout or (stdout_path is not None and os.stat(stdout_path).st_size > 0)
-        if proc.returncode != 1 or proc.stderr or wrote or attempt == START_RETRIES:
+        if not seen or proc.returncode != 1 or proc.stderr or wrote or attempt == START_RETRIES:
             break
         print("note: %s ended with 1 and wrote nothing, as when Wine does not start it; once more"
               % os.fsdecode(binary), file=sys.stderr)
