@@ -31,7 +31,7 @@ void run(const std::string& folder, gridfile::Report& report) {
   readGrid(folder, GridRole::kDeviation, grids);
   MeasuredData data;
   readMeasured(folder, data);
-  if (profiles == nullptr) {
+  if (!report.json) {
     printReport(grids, data);
     return;
   }

@@ -1,6 +1,5 @@
 #include "profrate/profile_report.h"
 
-
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "gridfile/print.h"
