@@ -1,0 +1,43 @@
+"""What a figure worker does: a test's document read with rateplot's
+checked reader and drawn with rateplot's figure code as SVG, and the summary
+figure of the windrate tests. Dense point clouds are rasterised inside the
+SVG, so a test with 100,000 points stays a few hundred KB."""
+
+import dataclasses
+import io
+
+from rateplot import documents, output
+from rateplot.cli import FIGURES
+from rateseries import facts, summary_figure
+
+# Above this many points in one figure its point clouds become an image.
+RASTER_LIMIT = 3000
+RASTER_DPI = 150
+
+
+def _svg(figure):
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI)
+    return buffer.getvalue()
+
+
+def _rasterise(figure):
+    for ax in figure.axes:
+        for collection in ax.collections:
+            collection.set_rasterized(True)
+
+
+def test_figure(name, document):
+    """(facts, svg bytes) of a test's document; a document rateplot refuses
+    raises rateplot's Failure with its one-line reason."""
+    report = documents.parse(name, document)
+    # The figure is labelled by the test's name, as the whole report is.
+    figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
+    if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
+        _rasterise(figure)
+    return facts.of(report), _svg(figure)
+
+
+def summary(rows, heading):
+    """The summary figure's pages as SVG."""
+    return [_svg(figure) for figure in summary_figure.pages(rows, heading)]

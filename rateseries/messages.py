@@ -1,0 +1,54 @@
+"""Every message rateseries prints on standard error and its exit codes.
+A failure of the series itself is one line "rateseries: ..." and exit code 2;
+the man page lists the messages, a test holds the two together."""
+
+# Exit codes: the gate of a series.
+PASSED = 0
+BELOW_THRESHOLD = 1
+USAGE = 2
+PROGRAM_FAILED = 3
+INTERRUPTED = 130
+
+
+class Failure(Exception):
+    """A bad series file, command line or output folder: str() is the
+    message; nothing is run or written, exit code 2."""
+
+
+# The series file.
+READ_FAILED = "{file}: Datei kann nicht gelesen werden ({reason})"
+SYNTAX = "{file}: kein gültiges TOML ({reason})"
+NOT_UTF8 = "{file}: kein UTF-8 ({reason})"
+UNKNOWN_KEY = "{file}: {where}: unbekannter Schlüssel \"{key}\""
+MISSING_KEY = "{file}: {where}: Schlüssel \"{key}\" fehlt"
+WRONG_TYPE = "{file}: {where}: \"{key}\" muss {kind} sein"
+BAD_THRESHOLD = "{file}: {where}: \"threshold\" muss zwischen 0 und 100 liegen"
+UNKNOWN_PROGRAM = "{file}: {where}: unbekanntes Programm \"{program}\" (windrate, profrate oder peakrate)"
+NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
+DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
+BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
+NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
+NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
+# Where in the series file: the whole file, or a test by number and name.
+TOP = "oben"
+TEST = "Test {number}"
+TEST_NAMED = "Test {number} ({name})"
+
+# The programs and the output folder.
+PROGRAM_MISSING = "{program} nicht gefunden in {folder}"
+PROGRAMS_UNKNOWN = "ohne installiertes bin/ braucht rateseries --bin ORDNER"
+OUTPUT_IS_FILE = "{path}: ist kein Ordner"
+OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht überschrieben"
+OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
+WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
+USAGE_LINE = "{message} (rateseries --help)"
+UNEXPECTED = "unerwarteter Fehler: {reason}"
+
+ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, UNEXPECTED]
+
+
+def visible(text):
+    """A name as it can be shown on one line: control characters as escapes."""
+    return "".join(c if c.isprintable() or c == " " else c.encode("unicode_escape").decode("ascii") for c in text)

@@ -1,0 +1,102 @@
+"""The output folder: checked before anything runs (not a file, not an
+input, not a folder rateseries did not write), built in a temporary folder
+beside it and put in its place at the end, so that an interrupted or failed
+run leaves the previous report as it was and never half a report."""
+
+import json
+import os
+import shutil
+import tempfile
+from pathlib import Path
+
+from rateseries import messages
+
+MARK = "summary.json"
+
+
+def default(series_path):
+    """Beside the series file: its name with -report."""
+    path = Path(series_path)
+    return path.with_name(path.stem + "-report")
+
+
+def _inside(path, folder):
+    return path == folder or folder in path.parents
+
+
+def _is_report(folder):
+    try:
+        doc = json.loads((folder / MARK).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return False
+    return isinstance(doc, dict) and doc.get("program") == "rateseries"
+
+
+def check(target, inputs):
+    """The output folder `target` as an absolute path, refused when it is a
+    file, overlaps one of `inputs` (series file, test folders) or is a
+    folder with content that no run of rateseries wrote."""
+    shown = messages.visible(os.fsdecode(target))
+    path = Path(os.path.realpath(target))
+    if path.exists() and not path.is_dir():
+        raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
+    for item in inputs:
+        real = Path(os.path.realpath(item))
+        if _inside(real, path) or _inside(path, real):
+            raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=shown, other=messages.visible(os.fsdecode(item))))
+    if path.is_dir():
+        try:
+            empty = not any(path.iterdir())
+        except OSError as e:
+            raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=e.strerror or e)) from None
+        if not empty and not _is_report(path):
+            raise messages.Failure(messages.OUTPUT_NOT_REPORT.format(path=shown))
+    return path
+
+
+class Building:
+    """A temporary folder beside `target`; commit() puts it in target's place,
+    discard() removes it."""
+
+    def __init__(self, target):
+        self.target = target
+        self.shown = messages.visible(os.fsdecode(target))
+        try:
+            target.parent.mkdir(parents=True, exist_ok=True)
+            self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))
+        except OSError as e:
+            raise self._failure(e) from None
+
+    def _failure(self, e):
+        return messages.Failure(messages.WRITE_FAILED.format(path=self.shown, reason=e.strerror or e))
+
+    def write(self, name, data):
+        path = self.folder / name
+        try:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+        except OSError as e:
+            raise self._failure(e) from None
+
+    def commit(self):
+        old = None
+        try:
+            # mkdtemp makes a private folder; a report is as readable as any file the user writes.
+            umask = os.umask(0)
+            os.umask(umask)
+            os.chmod(self.folder, 0o777 & ~umask)
+            if self.target.exists():
+                old = Path(tempfile.mkdtemp(prefix=".%s-" % self.target.name, suffix=".old", dir=self.target.parent))
+                os.rmdir(old)
+                os.replace(self.target, old)
+            os.replace(self.folder, self.target)
+        except OSError as e:
+            if old is not None and old.exists() and not self.target.exists():
+                os.replace(old, self.target)
+            self.discard()
+            raise self._failure(e) from None
+        if old is not None:
+            shutil.rmtree(old, ignore_errors=True)
+
+    def discard(self):
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,0 +1,62 @@
+"""Progress on standard error: a bar (count, current test, elapsed time)
+where standard error is a terminal, a failed test printed above it as it
+happens; one plain line per finished test where it is not; nothing with
+--quiet. One closing line with the counts in every case."""
+
+import sys
+import time
+
+from tqdm import tqdm
+
+from rateseries import messages, verdicts
+
+PREFIX = "rateseries: "
+CLOSING = "{total} Tests: {passed} bestanden, {below} unter der Schwelle, {none} keine Werte, " \
+          "{failed} Fehler ({seconds:.0f} s); Bericht: {report}"
+
+
+def _line(result, total):
+    text = "[%d/%d] %s (%s): %s" % (result.number, total, messages.visible(result.test.name), result.test.program,
+                                    verdicts.WORDS[result.verdict])
+    return text + (": " + messages.visible(result.message) if result.message else "")
+
+
+class Progress:
+    def __init__(self, total, quiet):
+        # A name the console's code page lacks must not end the run.
+        sys.stderr.reconfigure(errors="backslashreplace")
+        self.total = total
+        self.quiet = quiet
+        self.start = time.monotonic()
+        self.done_count = 0
+        self.bar = None
+        if not quiet and sys.stderr.isatty():
+            # disable=None: tqdm itself stays silent on a redirected stream.
+            self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False,
+                            bar_format="{n_fmt}/{total_fmt} |{bar}| {elapsed} {postfix}")
+
+    def finished(self, result):
+        self.done_count += 1
+        if self.quiet:
+            return
+        line = _line(result, self.total)
+        if self.bar is not None:
+            if result.verdict != verdicts.PASSED:
+                self.bar.write(PREFIX + line, file=sys.stderr)
+            self.bar.set_postfix_str(messages.visible(result.test.name), refresh=False)
+            self.bar.update(1)
+        else:
+            print(PREFIX + line, file=sys.stderr, flush=True)
+
+    def close(self, counts, report):
+        if self.bar is not None:
+            self.bar.close()
+        print(PREFIX + CLOSING.format(total=self.total, passed=counts[verdicts.PASSED],
+                                      below=counts[verdicts.BELOW], none=counts[verdicts.NO_VALUES],
+                                      failed=counts[verdicts.FAILED], seconds=time.monotonic() - self.start,
+                                      report=messages.visible(str(report))),
+              file=sys.stderr, flush=True)
+
+    def abandon(self):
+        if self.bar is not None:
+            self.bar.close()

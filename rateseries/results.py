@@ -1,0 +1,49 @@
+"""What a run of a series leaves: per test its outcome and verdict, and the
+whole run's facts (title, date, versions, exit code)."""
+
+import re
+from dataclasses import dataclass
+
+from rateseries import verdicts
+from rateseries.seriesfile import Test
+
+
+@dataclass
+class Result:
+    number: int  # from 1, in the order of the series file
+    test: Test
+    command: list
+    exit_code: int | None
+    verdict: str
+    message: str | None  # the program's message, or why the test failed
+    figures: dict | None  # facts.of the document, where the program succeeded
+    document: bytes | None
+    text: bytes | None
+    svg: bytes | None
+
+    @property
+    def stem(self):
+        """The test's files in tests/: its number keeps them apart and in
+        order, its name (reduced to safe characters) tells them apart."""
+        return "%03d-%s" % (self.number, re.sub(r"[^A-Za-z0-9._-]+", "_", self.test.name).strip("._")[:60])
+
+
+@dataclass
+class Run:
+    title: str
+    date: str  # ISO 8601, UTC
+    versions: dict  # program -> version
+    results: list
+    summary_svgs: list  # the summary figure's pages
+
+    @property
+    def verdicts(self):
+        return [r.verdict for r in self.results]
+
+    @property
+    def exit_code(self):
+        return verdicts.exit_code(self.verdicts)
+
+    @property
+    def counts(self):
+        return verdicts.counts(self.verdicts)

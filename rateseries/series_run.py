@@ -1,0 +1,111 @@
+"""A whole series: each test's program runs in a thread of its own (the
+work is the child process), at most `jobs` at a time; a test whose program
+succeeded goes on to the figure pool; the verdicts come in as the figures
+are done. An interrupt ends the children and the workers and is raised on."""
+
+import json
+import queue
+from concurrent.futures import ThreadPoolExecutor
+
+from rateseries import drawing, facts, pool, runner, summary_figure, verdicts
+from rateseries.results import Result
+
+WAIT = 0.2
+FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
+FAILED_SILENT = "{program} ist gescheitert (Exit-Code {code}) und hat kein Dokument geschrieben"
+NO_FIGURE = "Figur nicht gezeichnet: {reason}"
+WORKER_DIED = "der Figur-Prozess ist abgestürzt ({reason})"
+
+
+def _program_failure(outcome, program):
+    """The program's own message when it failed, or None when it succeeded."""
+    if outcome.message is not None:
+        return outcome.message
+    try:
+        doc = json.loads(outcome.document.decode("utf-8"))
+        error = doc.get("error") if isinstance(doc, dict) else None
+    except (ValueError, UnicodeDecodeError):
+        doc, error = None, None
+    if isinstance(error, dict):
+        return FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message"))
+    if outcome.exit_code != 0 or doc is None:
+        return FAILED_SILENT.format(program=program, code=outcome.exit_code)
+    return None
+
+
+def _result(number, test, outcome, figure):
+    """The test's result from its run and, where it got one, its figure job."""
+    failure = _program_failure(outcome, test.program)
+    figures = svg = None
+    if failure is None:
+        try:
+            figures, svg = figure.result()
+        except pool.WorkerDied as e:
+            failure = WORKER_DIED.format(reason=e)
+        except pool.JobFailed as e:
+            failure = NO_FIGURE.format(reason=e)
+    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
+                  outcome.document, outcome.text, svg)
+
+
+def _summary_rows(results):
+    return [summary_figure.Row(r.test.name, facts.compared_rates(r.figures), r.test.threshold)
+            for r in results if r.test.program == "windrate" and r.figures is not None]
+
+
+def run(series, programs, jobs, timeout, progress):
+    """The results of every test in order, and the summary figure's pages."""
+    base = series.path.resolve().parent
+    tests = series.tests
+    children = runner.Children()
+    figures = pool.Pool(min(jobs, len(tests)))
+    done = queue.Queue()
+
+    def one(number, test):
+        try:
+            outcome = runner.run(test, programs[test.program], base, timeout, children)
+            future = None
+            if _program_failure(outcome, test.program) is None:
+                future = figures.submit(drawing.test_figure, test.name, outcome.document)
+                future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
+            else:
+                done.put((number, test, outcome, None))
+        except runner.Stopped:
+            pass
+        except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
+            done.put(e)
+
+    threads = ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="test")
+    try:
+        for number, test in enumerate(tests, 1):
+            threads.submit(one, number, test)
+        results = [None] * len(tests)
+        for _ in tests:
+            while True:
+                try:
+                    item = done.get(timeout=WAIT)
+                    break
+                except queue.Empty:
+                    continue
+            if isinstance(item, BaseException):
+                raise item
+            number, test, outcome, figure = item
+            results[number - 1] = _result(number, test, outcome, figure)
+            progress.finished(results[number - 1])
+        rows = _summary_rows(results)
+        pages = []
+        if rows:
+            try:
+                pages = figures.submit(drawing.summary, rows, None).result()
+            except (pool.WorkerDied, pool.JobFailed):
+                # The tests keep their verdicts; the report goes without the summary figure.
+                pages = []
+        threads.shutdown()
+        figures.close()
+        return results, pages
+    except BaseException:
+        children.stop()
+        threads.shutdown(wait=False, cancel_futures=True)
+        figures.kill()
+        raise

@@ -1,0 +1,156 @@
+"""The series file: TOML read with tomllib, checked key by key, each test's
+folder pattern expanded. Any fault is one Failure naming the file, the test
+and the key; nothing is run before the whole file is good."""
+
+import glob
+import math
+import os
+import tomllib
+from dataclasses import dataclass
+from pathlib import Path
+
+from rateseries import messages
+
+PROGRAMS = ("windrate", "profrate", "peakrate")
+# The keys of a test by program: the arguments it needs, and what is optional.
+ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
+OPTIONAL = {"windrate": ("name", "threshold"), "profrate": ("name",), "peakrate": ("name",)}
+WILDCARDS = set("*?[")
+
+
+@dataclass(frozen=True)
+class Test:
+    name: str
+    program: str
+    folder: str  # as the program gets it, relative to the series file's folder
+    arguments: tuple  # after the folder
+    threshold: float | None  # windrate only
+
+
+@dataclass(frozen=True)
+class Series:
+    path: Path
+    title: str
+    threshold: float | None
+    tests: tuple
+
+
+class _Checker:
+    """Type checks that know where in the file they are."""
+
+    def __init__(self, file, where):
+        self.file = file
+        self.where = where
+
+    def fail(self, template, **fields):
+        raise messages.Failure(template.format(file=self.file, where=self.where, **fields))
+
+    def keys(self, table, allowed, required):
+        for key in table:
+            if key not in allowed:
+                self.fail(messages.UNKNOWN_KEY, key=messages.visible(key))
+        for key in required:
+            if key not in table:
+                self.fail(messages.MISSING_KEY, key=key)
+
+    def text(self, table, key):
+        value = table[key]
+        if not isinstance(value, str) or value == "":
+            self.fail(messages.WRONG_TYPE, key=key, kind="ein nicht leerer Text")
+        if "\0" in value:
+            self.fail(messages.WRONG_TYPE, key=key, kind="ein Text ohne Nullzeichen")
+        return value
+
+    def threshold(self, table):
+        value = table["threshold"]
+        if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
+            self.fail(messages.WRONG_TYPE, key="threshold", kind="eine Zahl")
+        if not 0 <= value <= 100:
+            self.fail(messages.BAD_THRESHOLD)
+        return float(value)
+
+
+def _parse(path):
+    shown = messages.visible(os.fsdecode(path))
+    try:
+        data = Path(path).read_bytes()
+    except OSError as e:
+        raise messages.Failure(messages.READ_FAILED.format(file=shown, reason=e.strerror or e)) from None
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        raise messages.Failure(messages.NOT_UTF8.format(file=shown, reason=e.reason)) from None
+    try:
+        return shown, tomllib.loads(text)
+    except tomllib.TOMLDecodeError as e:
+        # tomllib's message carries the line and the column.
+        raise messages.Failure(messages.SYNTAX.format(file=shown, reason=e)) from None
+
+
+def _folders(base, pattern, check):
+    """The folders a test names: a pattern with wildcards gives every
+    matching folder sorted by name (none is an error); a plain name gives
+    itself, present or not (a missing one fails its test later)."""
+    if not WILDCARDS & set(pattern):
+        return [pattern]
+    matches = sorted(
+        os.path.relpath(match, base) if not os.path.isabs(pattern) else match
+        for match in glob.glob(os.path.join(glob.escape(str(base)), pattern))
+        if os.path.isdir(match))
+    if not matches:
+        check.fail(messages.NO_MATCH, pattern=messages.visible(pattern))
+    return matches
+
+
+def _name_ok(name):
+    return name.strip() != "" and all(c.isprintable() for c in name)
+
+
+def read(path):
+    """The checked series of the file `path`."""
+    shown, doc = _parse(path)
+    base = Path(path).resolve().parent
+    top = _Checker(shown, messages.TOP)
+    top.keys(doc, ("title", "threshold", "test"), ())
+    title = top.text(doc, "title") if "title" in doc else Path(path).stem
+    series_threshold = top.threshold(doc) if "threshold" in doc else None
+    entries = doc.get("test", [])
+    if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
+        top.fail(messages.WRONG_TYPE, key="test", kind="eine Liste von Tabellen [[test]]")
+    if not entries:
+        raise messages.Failure(messages.NO_TESTS.format(file=shown))
+
+    tests, seen = [], {}
+    for number, entry in enumerate(entries, 1):
+        named = entry.get("name") if isinstance(entry.get("name"), str) else None
+        check = _Checker(shown, messages.TEST_NAMED.format(number=number, name=messages.visible(named))
+                         if named else messages.TEST.format(number=number))
+        if "program" not in entry:
+            check.fail(messages.MISSING_KEY, key="program")
+        program = check.text(entry, "program")
+        if program not in PROGRAMS:
+            check.fail(messages.UNKNOWN_PROGRAM, program=messages.visible(program))
+        arguments = ARGUMENTS[program]
+        check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
+        values = tuple(check.text(entry, key) for key in arguments)
+        threshold = None
+        if program == "windrate":
+            threshold = check.threshold(entry) if "threshold" in entry else series_threshold
+            if threshold is None:
+                check.fail(messages.NO_THRESHOLD)
+        if named is not None and not _name_ok(check.text(entry, "name")):
+            check.fail(messages.BAD_NAME)
+        folders = _folders(base, check.text(entry, "folder"), check)
+        if named is not None and len(folders) > 1:
+            # One name for several folders: each test gets the folder's name after it.
+            names = ["%s/%s" % (named, messages.visible(Path(folder).name)) for folder in folders]
+        elif named is not None:
+            names = [named]
+        else:
+            names = [messages.visible((base / folder).resolve().name or folder) for folder in folders]
+        for name, folder in zip(names, folders):
+            if name in seen:
+                check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))
+            seen[name] = number
+            tests.append(Test(name, program, folder, values, threshold))
+    return Series(Path(path), title, series_threshold, tuple(tests))

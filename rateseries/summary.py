@@ -1,0 +1,38 @@
+"""summary.json: what scripts read of a run, as schema/rateseries.schema.json
+describes it."""
+
+import json
+
+from rateseries import messages, verdicts
+
+def _test(result):
+    return {
+        "name": result.test.name,
+        "program": result.test.program,
+        "folder": messages.visible(result.test.folder),
+        "command": [messages.visible(a) for a in result.command],
+        "exit_code": result.exit_code,
+        "threshold": result.test.threshold,
+        "figures": result.figures,
+        "verdict": result.verdict,
+        "message": result.message,
+        "document": "tests/%s.json" % result.stem if result.document is not None else None,
+        "figure": "tests/%s.svg" % result.stem if result.svg is not None else None,
+    }
+
+
+def document(run):
+    counts = run.counts
+    return {
+        "program": "rateseries",
+        "title": run.title,
+        "date": run.date,
+        "programs": run.versions,
+        "exit_code": run.exit_code,
+        "counts": {key: counts[key] for key in verdicts.ALL},
+        "tests": [_test(r) for r in run.results],
+    }
+
+
+def render(run):
+    return (json.dumps(document(run), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
