@@ -21,7 +21,7 @@ include(GNUInstallDirs)
 set_target_properties(${tool_programs} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 
 install(TARGETS ${tool_programs} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-set(man_pages ${tool_programs} rateplot)
+set(man_pages ${tool_programs} rateplot rateseries)
 if(WIN32)
   include(cmake/man_text.cmake)
 else()
@@ -44,3 +44,15 @@ install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples"
   PATTERN CMakeLists.txt EXCLUDE
   PATTERN __pycache__ EXCLUDE)
 install(DIRECTORY schema/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/schema" FILES_MATCHING PATTERN "*.schema.json")
+# rateseries as rateplot, its templates with its package; in the build tree
+# a launcher in bin/ that runs the sources beside the built programs.
+install(PROGRAMS rateseries/launcher.py DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME rateseries)
+if(WIN32)
+  install(FILES rateseries/rateseries.cmd DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
+install(DIRECTORY rateseries DESTINATION "${CMAKE_INSTALL_DATADIR}/windrate-tools"
+  FILES_MATCHING PATTERN "*.py" PATTERN "*.html" PATTERN "*.css"
+  PATTERN launcher.py EXCLUDE
+  PATTERN __pycache__ EXCLUDE)
+configure_file(rateseries/build_tree.py.in "${PROJECT_BINARY_DIR}/bin/rateseries" @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

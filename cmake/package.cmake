@@ -16,7 +16,8 @@ rates of a wind field against a reference data set, profrate compares a
 concentration grid with measured vertical profiles, peakrate finds the
 concentration maximum of three building cases. The exit code tells success or
 the kind of failure, for use in shell scripts. rateplot draws their reports
-as figures (png, svg, pdf) and sums up a series of tests.")
+as figures (png, svg, pdf) and sums up a series of tests; rateseries runs a
+whole verification series and writes one HTML report.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "windrate-tools")
 set(CPACK_STRIP_FILES ON)
 
@@ -26,6 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The C and C++ runtime the programs link against, as dpkg-shlibdeps finds
 # it, added to what rateplot needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-jinja2, python3-tqdm")
 
 include(CPack)

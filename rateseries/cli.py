@@ -15,11 +15,10 @@ from datetime import datetime, timezone
 from pathlib import Path
 
 from rateseries import junit, messages, output, programs, report, series_run, seriesfile, summary
-from rateseries.progress import PREFIX, Progress
+from rateseries.progress import Progress, say
 from rateseries.results import Run
 
 DEFAULT_TIMEOUT = 600
-INTERRUPTED = "abgebrochen, der vorige Bericht bleibt unverändert"
 
 
 class _Parser(argparse.ArgumentParser):
@@ -64,7 +63,7 @@ def run_date():
         try:
             return datetime.fromtimestamp(int(epoch), timezone.utc)
         except (ValueError, OverflowError, OSError):
-            raise messages.Failure("SOURCE_DATE_EPOCH=%s ist keine Zeit in Sekunden" % messages.visible(epoch)) from None
+            raise messages.Failure(messages.BAD_EPOCH.format(value=messages.visible(epoch))) from None
     return datetime.now(timezone.utc).replace(microsecond=0)
 
 
@@ -79,10 +78,11 @@ def run(argv, programs_folder):
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
     inputs = [series.path] + [base / t.folder for t in series.tests if (base / t.folder).exists()]
-    target = output.check(args.output if args.output is not None else output.default(series.path), inputs)
+    shown = args.output if args.output is not None else output.default(series.path)
+    target = output.check(shown, inputs)
     versions = {program: programs.version(path) for program, path in found.items()}
 
-    building = output.Building(target)
+    building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)
     try:
         results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
@@ -102,7 +102,7 @@ def run(argv, programs_folder):
         progress.abandon()
         building.discard()
         raise
-    progress.close(run_.counts, target / "report.html")
+    progress.close(run_.counts, Path(shown) / "report.html")
     return run_.exit_code
 
 
@@ -112,8 +112,11 @@ def main(argv, programs=None):
     try:
         return run(argv, programs)
     except messages.Failure as failure:
-        print(PREFIX + str(failure), file=sys.stderr)
+        say(str(failure))
         return messages.USAGE
     except KeyboardInterrupt:
-        print(PREFIX + INTERRUPTED, file=sys.stderr)
+        say(messages.INTERRUPTED_LINE)
         return messages.INTERRUPTED
+    except Exception as e:  # noqa: BLE001 - one line, never a traceback
+        say(messages.UNEXPECTED.format(reason=messages.visible("%s: %s" % (type(e).__name__, e))))
+        return messages.USAGE

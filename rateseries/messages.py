@@ -42,11 +42,14 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
+BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
+INTERRUPTED_LINE = "abgebrochen, der vorige Bericht bleibt unverändert"
 UNEXPECTED = "unerwarteter Fehler: {reason}"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, UNEXPECTED]
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, BAD_EPOCH, INTERRUPTED_LINE,
+       UNEXPECTED]
 
 
 def visible(text):

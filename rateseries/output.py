@@ -3,6 +3,7 @@ input, not a folder rateseries did not write), built in a temporary folder
 beside it and put in its place at the end, so that an interrupted or failed
 run leaves the previous report as it was and never half a report."""
 
+import errno
 import json
 import os
 import shutil
@@ -34,15 +35,16 @@ def _is_report(folder):
 
 def check(target, inputs):
     """The output folder `target` as an absolute path, refused when it is a
-    file, overlaps one of `inputs` (series file, test folders) or is a
-    folder with content that no run of rateseries wrote."""
+    file, is or holds one of `inputs` (series file, test folders), which
+    putting the new report in its place would remove, or is a folder with
+    content that no run of rateseries wrote. Inside a test folder it may lie."""
     shown = messages.visible(os.fsdecode(target))
     path = Path(os.path.realpath(target))
     if path.exists() and not path.is_dir():
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
     for item in inputs:
         real = Path(os.path.realpath(item))
-        if _inside(real, path) or _inside(path, real):
+        if _inside(real, path):
             raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=shown, other=messages.visible(os.fsdecode(item))))
     if path.is_dir():
         try:
@@ -51,6 +53,12 @@ def check(target, inputs):
             raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=e.strerror or e)) from None
         if not empty and not _is_report(path):
             raise messages.Failure(messages.OUTPUT_NOT_REPORT.format(path=shown))
+    # The first folder that exists on the way up must be one, to make the rest in.
+    ancestor = path.parent
+    while not ancestor.exists():
+        ancestor = ancestor.parent
+    if not ancestor.is_dir():
+        raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=os.strerror(errno.ENOTDIR)))
     return path
 
 
@@ -58,9 +66,9 @@ class Building:
     """A temporary folder beside `target`; commit() puts it in target's place,
     discard() removes it."""
 
-    def __init__(self, target):
+    def __init__(self, target, shown):
         self.target = target
-        self.shown = messages.visible(os.fsdecode(target))
+        self.shown = messages.visible(os.fsdecode(shown))
         try:
             target.parent.mkdir(parents=True, exist_ok=True)
             self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))

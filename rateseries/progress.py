@@ -3,6 +3,7 @@ where standard error is a terminal, a failed test printed above it as it
 happens; one plain line per finished test where it is not; nothing with
 --quiet. One closing line with the counts in every case."""
 
+import os
 import sys
 import time
 
@@ -15,6 +16,16 @@ CLOSING = "{total} Tests: {passed} bestanden, {below} unter der Schwelle, {none}
           "{failed} Fehler ({seconds:.0f} s); Bericht: {report}"
 
 
+def say(line):
+    """One line on standard error; a closed or full one does not end the run."""
+    if sys.stderr is None:
+        return
+    try:
+        print(PREFIX + line, file=sys.stderr, flush=True)
+    except (OSError, ValueError):
+        pass
+
+
 def _line(result, total):
     text = "[%d/%d] %s (%s): %s" % (result.number, total, messages.visible(result.test.name), result.test.program,
                                     verdicts.WORDS[result.verdict])
@@ -23,6 +34,8 @@ def _line(result, total):
 
 class Progress:
     def __init__(self, total, quiet):
+        if sys.stderr is None:  # started with standard error closed
+            sys.stderr = open(os.devnull, "w")
         # A name the console's code page lacks must not end the run.
         sys.stderr.reconfigure(errors="backslashreplace")
         self.total = total
@@ -32,8 +45,7 @@ class Progress:
         self.bar = None
         if not quiet and sys.stderr.isatty():
             # disable=None: tqdm itself stays silent on a redirected stream.
-            self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False,
-                            bar_format="{n_fmt}/{total_fmt} |{bar}| {elapsed} {postfix}")
+            self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False)
 
     def finished(self, result):
         self.done_count += 1
@@ -46,16 +58,15 @@ class Progress:
             self.bar.set_postfix_str(messages.visible(result.test.name), refresh=False)
             self.bar.update(1)
         else:
-            print(PREFIX + line, file=sys.stderr, flush=True)
+            say(line)
 
     def close(self, counts, report):
         if self.bar is not None:
             self.bar.close()
-        print(PREFIX + CLOSING.format(total=self.total, passed=counts[verdicts.PASSED],
+        say(CLOSING.format(total=self.total, passed=counts[verdicts.PASSED],
                                       below=counts[verdicts.BELOW], none=counts[verdicts.NO_VALUES],
                                       failed=counts[verdicts.FAILED], seconds=time.monotonic() - self.start,
-                                      report=messages.visible(str(report))),
-              file=sys.stderr, flush=True)
+                                      report=messages.visible(str(report))))
 
     def abandon(self):
         if self.bar is not None:

@@ -1,0 +1,118 @@
+"""The series file: each fault once, as one line naming the file, the test
+and the key (or tomllib's line and column), exit code 2, nothing run and
+nothing written; and what a good file makes of its folders and names."""
+
+import shutil
+import unittest
+
+import support
+from support import test_table, windrate_table
+
+GOOD_WINDRATE = windrate_table("windrate")
+
+# (what is wrong, series file, the line rateseries prints after "series.toml: ")
+BAD_FILES = [
+    ("TOML syntax", 'title = "x\n', "kein gültiges TOML (Illegal character '\\n' (at line 1, column 11))"),
+    ("unknown top key", "titel = 'x'\n" + GOOD_WINDRATE, 'oben: unbekannter Schlüssel "titel"'),
+    ("unknown test key", "threshold = 50\n" + windrate_table("windrate", farbe="rot"),
+     'Test 1: unbekannter Schlüssel "farbe"'),
+    ("windrate key on peakrate", test_table("peakrate", "peakrate", threshold=50),
+     'Test 1: unbekannter Schlüssel "threshold"'),
+    ("missing program", "[[test]]\nfolder = 'x'\n", 'Test 1: Schlüssel "program" fehlt'),
+    ("missing folder", "[[test]]\nprogram = 'profrate'\nname = 'P'\n", 'Test 1 (P): Schlüssel "folder" fehlt'),
+    ("missing data", "threshold = 50\n[[test]]\nprogram = 'windrate'\nfolder = 'windrate'\nwind = 'w'\n",
+     'Test 1: Schlüssel "data" fehlt'),
+    ("folder not a string", "[[test]]\nprogram = 'profrate'\nfolder = 3\n",
+     'Test 1: "folder" muss ein nicht leerer Text sein'),
+    ("threshold a string", "threshold = '66'\n" + GOOD_WINDRATE, 'oben: "threshold" muss eine Zahl sein'),
+    ("threshold a boolean", windrate_table("windrate", threshold="true").replace('"true"', "true"),
+     'Test 1: "threshold" muss eine Zahl sein'),
+    ("threshold above 100", windrate_table("windrate", threshold=101),
+     'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
+    ("threshold not finite", "threshold = nan\n" + GOOD_WINDRATE, 'oben: "threshold" muss eine Zahl sein'),
+    ("no threshold", GOOD_WINDRATE, 'Test 1: windrate braucht "threshold" (hier oder am Anfang der Datei)'),
+    ("unknown program", test_table("windrat", "windrate"),
+     'Test 1: unbekanntes Programm "windrat" (windrate, profrate oder peakrate)'),
+    ("pattern matches nothing", test_table("profrate", "nix*", name="N"), 'Test 1 (N): kein Ordner passt zu "nix*"'),
+    ("two tests of one name", test_table("profrate", "profrate") + test_table("peakrate", "a/profrate"),
+     'Test 2: der Name "profrate" kommt zweimal vor'),
+    ("empty name", test_table("profrate", "profrate", name=" "),
+     'Test 1 ( ): "name" darf nicht leer sein und keine Steuerzeichen enthalten'),
+    ("control character in a name", test_table("profrate", "profrate", name="a\x07b"),
+     'Test 1 (a\\x07b): "name" darf nicht leer sein und keine Steuerzeichen enthalten'),
+    ("no tests", "title = 'leer'\n", "keine Tests ([[test]] fehlt)"),
+    ("test not a table list", "test = 3\n", 'oben: "test" muss eine Liste von Tabellen [[test]] sein'),
+]
+
+
+class BadSeriesFile(unittest.TestCase):
+    def setUp(self):
+        self.series = support.SeriesFolder()
+        self.addCleanup(self.series.remove)
+        self.series.copy_example("windrate")
+        self.series.copy_example("profrate")
+        self.series.copy_example("peakrate")
+
+    def test_each_fault_is_one_line_and_exit_code_2(self):
+        for what, text, line in BAD_FILES:
+            with self.subTest(what):
+                shutil.rmtree(self.series.root / "series-report", ignore_errors=True)
+                self.series.write(text)
+                code, out, err = support.run(["series.toml"], cwd=self.series.root)
+                self.assertEqual((code, out, err), (2, "", "rateseries: series.toml: %s\n" % line))
+                self.assertFalse((self.series.root / "series-report").exists())
+
+    def test_not_utf8_and_unreadable(self):
+        (self.series.root / "latin1.toml").write_bytes(b"title = '\xfc'\n")
+        code, _, err = support.run(["latin1.toml"], cwd=self.series.root)
+        self.assertEqual((code, err), (2, "rateseries: latin1.toml: kein UTF-8 (invalid start byte)\n"))
+        code, _, err = support.run(["fehlt.toml"], cwd=self.series.root)
+        self.assertEqual((code, err), (2, "rateseries: fehlt.toml: Datei kann nicht gelesen werden "
+                                          "(No such file or directory)\n"))
+        code, _, err = support.run(["windrate"], cwd=self.series.root)
+        self.assertEqual((code, err), (2, "rateseries: windrate: Datei kann nicht gelesen werden (Is a directory)\n"))
+
+
+class Folders(unittest.TestCase):
+    """Patterns, names and a missing folder, read from summary.json."""
+
+    def setUp(self):
+        self.series = support.SeriesFolder()
+        self.addCleanup(self.series.remove)
+        for name in ("g2", "g10", "g1"):
+            self.series.copy_example("peakrate", "runs/" + name)
+        (self.series.root / "runs" / "g-datei").write_text("kein Ordner")
+
+    def _tests(self, text):
+        path = self.series.write(text)
+        code, _, err = support.run([path, "--quiet"], cwd=self.series.root)
+        self.assertIn(code, (0, 3), err)
+        return code, [(t["name"], t["folder"], t["verdict"]) for t in support.summary(self.series.root / "series-report")["tests"]]
+
+    def test_pattern_gives_one_test_per_folder_sorted_by_name(self):
+        code, tests = self._tests(test_table("peakrate", "runs/g*"))
+        self.assertEqual(code, 0)
+        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g10", "runs/g10", "passed"),
+                                 ("g2", "runs/g2", "passed")])
+
+    def test_a_name_with_a_pattern_names_each_test_after_its_folder(self):
+        _, tests = self._tests(test_table("peakrate", "runs/g1*", name="G"))
+        self.assertEqual([t[0] for t in tests], ["G/g1", "G/g10"])
+
+    def test_missing_plain_folder_fails_its_test_and_the_others_run(self):
+        code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99"))
+        self.assertEqual(code, 3)
+        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed")])
+        message = support.summary(self.series.root / "series-report")["tests"][1]["message"]
+        self.assertEqual(message, "der Ordner runs/g99 fehlt")
+
+    def test_tests_are_named_by_folder_not_by_the_argument(self):
+        # "." from inside a folder names the test after the folder.
+        (self.series.root / "runs" / "g1" / "series.toml").write_text(test_table("peakrate", "."))
+        code, _, err = support.run(["series.toml", "--quiet"], cwd=self.series.root / "runs" / "g1")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(support.summary(self.series.root / "runs" / "g1" / "series-report")["tests"][0]["name"], "g1")
+
+
+if __name__ == "__main__":
+    unittest.main()
