@@ -1,0 +1,166 @@
+"""report.html in a real browser: headless Chromium (Debian's chromium with
+the chromedriver of chromium-driver) opens the report of a generated series
+from a file:// URL. Every test has its overview row with the verdict and the
+hit rates of its document, every link lands on its section, every figure is
+an SVG with a size on screen, nothing is reported on the console (the
+report's Content-Security-Policy turns any outside request into an error
+there), and printing gives a page per test that starts with its name."""
+
+import base64
+import io
+import json
+import os
+import shutil
+import tempfile
+import unittest
+
+import pypdf
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+import support
+from support import test_table, windrate_table
+
+CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
+FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
+WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "no_values": "keine Werte",
+         "failed": "Fehler"}
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    for flag in FLAGS + ["--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        # Chromium's sandbox refuses to run as root.
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+def console_errors(driver):
+    return [entry for entry in driver.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
+
+
+class Report(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.series = support.SeriesFolder()
+        series = cls.series
+        for program in ("windrate", "profrate", "peakrate"):
+            series.copy_example(program)
+        text = "title = 'Verifikation <Modell> & Co'\nthreshold = 66\n" + windrate_table("windrate") + \
+            test_table("profrate", "profrate") + test_table("peakrate", "peakrate") + \
+            windrate_table("windrate", threshold=90, name="windrate streng") + \
+            windrate_table(series.no_values()) + windrate_table(series.broken()) + \
+            test_table("peakrate", series.hanging())
+        for program, seeds in (("windrate", range(12)), ("profrate", range(6)), ("peakrate", range(6))):
+            for name, folder, arguments in series.generated(program, seeds):
+                keys = dict(wind=arguments[0], data=arguments[1]) if arguments else {}
+                text += test_table(program, folder, name=name, **keys)
+        series.write(text)
+        code, _, err = support.run(["series.toml", "--timeout", "3", "--quiet"], cwd=series.root)
+        assert code == 3, err
+        cls.folder = series.root / "series-report"
+        cls.summary = support.summary(cls.folder)
+        cls.profile = tempfile.mkdtemp(prefix="rateseries-chromium-")
+        cls.driver = browser(cls.profile)
+        cls.url = (cls.folder / "report.html").as_uri()
+        cls.driver.get(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.series.remove()
+
+    def test_the_series_covers_every_verdict(self):
+        self.assertEqual({t["verdict"] for t in self.summary["tests"]}, set(WORDS))
+        self.assertIn("nach 3 s abgebrochen (--timeout)", [t["message"] for t in self.summary["tests"]])
+
+    def test_one_overview_row_per_test_with_its_verdict_and_rates(self):
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.overview tbody tr")
+        self.assertEqual(len(rows), len(self.summary["tests"]))
+        for row, test in zip(rows, self.summary["tests"]):
+            with self.subTest(test["name"]):
+                cells = [cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                self.assertEqual(cells[:3], [test["name"], test["program"], test["folder"]])
+                self.assertTrue(cells[4].endswith(WORDS[test["verdict"]]), cells[4])
+                if test["program"] == "windrate" and test["document"] and test["verdict"] != "failed":
+                    document = json.loads((self.folder / test["document"]).read_text(encoding="utf-8"))
+                    for c, score in document["components"].items():
+                        shown = "%s %.0f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
+                            if score["compared"] else "%s –" % c
+                        self.assertIn(shown, cells[3])
+
+    def test_every_link_lands_on_its_section(self):
+        links = self.driver.find_elements(By.CSS_SELECTOR, "table.overview a")
+        self.assertEqual(len(links), len(self.summary["tests"]))
+        for n, test in enumerate(self.summary["tests"]):
+            with self.subTest(test["name"]):
+                link = self.driver.find_elements(By.CSS_SELECTOR, "table.overview a")[n]
+                target = link.get_attribute("href").split("#", 1)[1]
+                self.driver.execute_script("arguments[0].click()", link)
+                top, bottom_reached, heading = self.driver.execute_script(
+                    "const s = document.getElementById(arguments[0]);"
+                    "return [s.getBoundingClientRect().top,"
+                    " window.innerHeight + window.scrollY >= document.documentElement.scrollHeight - 1,"
+                    " s.querySelector('h2').textContent];", target)
+                self.assertEqual(heading, test["name"])
+                self.assertTrue(abs(top) < 2 or (bottom_reached and top >= 0), top)
+                self.driver.execute_script("window.scrollTo(0, 0)")
+
+    def test_every_figure_is_an_svg_with_a_size(self):
+        figures = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('figure')).map(f => {"
+            " const e = f.firstElementChild; const r = e.getBoundingClientRect();"
+            " return [e.tagName.toLowerCase(), r.width, r.height]; });")
+        drawn = sum(1 for t in self.summary["tests"] if t["figure"])
+        self.assertGreaterEqual(len(figures), drawn + 1)
+        for tag, width, height in figures:
+            self.assertEqual(tag, "svg")
+            self.assertGreater(width, 100)
+            self.assertGreater(height, 50)
+
+    def test_no_console_error_and_outside_requests_are_errors(self):
+        self.driver.get(self.url)
+        self.assertEqual(console_errors(self.driver), [])
+        # The policy holds: the same report with an outside picture and a script logs errors.
+        spoiled = self.folder.parent / "spoiled.html"
+        html = (self.folder / "report.html").read_text(encoding="utf-8")
+        spoiled.write_text(html.replace("<body>", '<body><img src="http://127.0.0.1:9/x.png"><script>1</script>', 1),
+                           encoding="utf-8")
+        self.driver.get(spoiled.as_uri())
+        self.assertGreaterEqual(len(console_errors(self.driver)), 1)
+        self.driver.get(self.url)
+
+    def test_printing_gives_a_page_per_test_that_starts_with_its_name(self):
+        self.driver.get(self.url)
+        pdf = self.driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True, "preferCSSPageSize": True})
+        reader = pypdf.PdfReader(io.BytesIO(base64.b64decode(pdf["data"])))
+        pages = [page.extract_text() for page in reader.pages]
+        tests = self.summary["tests"]
+        self.assertGreaterEqual(len(pages), len(tests) + 1)
+        self.assertTrue(pages[0].startswith("Verifikation <Modell> & Co"), pages[0][:80])
+        starts = [page.split("\n", 1)[0] for page in pages]
+        position = 0
+        for test in tests:
+            with self.subTest(test["name"]):
+                # Each test's page begins with its name, in the series' order.
+                self.assertIn(test["name"], starts[position:], starts)
+                position = starts.index(test["name"], position) + 1
+        # A listing collapsed on screen prints open: its lines are on paper.
+        shown = self.driver.execute_script(
+            "const d = document.querySelector('#test-1 details');"
+            "return [d.open, d.getBoundingClientRect().height, d.querySelector('summary').getBoundingClientRect().height];")
+        self.assertFalse(shown[0])
+        self.assertAlmostEqual(shown[1], shown[2], delta=2)
+        text = (self.folder / "tests" / "001-windrate.txt").read_bytes().decode("latin-1").splitlines()
+        paper = " ".join(" ".join(pages).split())
+        for line in (text[2], text[60], text[-5]):
+            self.assertIn(" ".join(line.split()), paper)
+
+if __name__ == "__main__":
+    unittest.main()
