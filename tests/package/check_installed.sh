@@ -2,7 +2,7 @@
 # hold, and that it works. Sourced by the install and package tests.
 check_installed() {
   prefix=$1
-  for program in windrate profrate peakrate rateplot; do
+  for program in windrate profrate peakrate rateplot rateseries; do
     if [ ! -x "$prefix/bin/$program" ]; then
       echo "$prefix/bin/$program is missing"
       return 1
@@ -36,7 +36,7 @@ check_installed() {
     return 1
   fi
   sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples" || return 1
-  check_rateplot "$prefix"
+  check_rateplot "$prefix" && check_rateseries "$prefix"
 }
 
 # The installed rateplot draws the installed windrate's document of an
@@ -57,6 +57,28 @@ check_rateplot() {
   fi
   if [ -n "$(find "$1/share/windrate-tools" -name __pycache__)" ]; then
     echo "rateplot left compiled files in its installed package"
+    return 1
+  fi
+}
+
+# The installed rateseries runs the installed example series with the
+# installed programs beside it (exit code 1: one test is meant to stay below
+# its threshold), and nothing lands beside its code.
+check_rateseries() {
+  scratch=$(mktemp -d)
+  code=0
+  "$1/bin/rateseries" "$1/share/doc/windrate-tools/examples/series.toml" -o "$scratch/bericht" --quiet \
+    2>"$scratch/err" || code=$?
+  if [ $code -ne 1 ] || ! grep -q 'Content-Security-Policy' "$scratch/bericht/report.html" ||
+    [ ! -f "$1/share/doc/windrate-tools/schema/rateseries.schema.json" ]; then
+    echo "the installed rateseries does not run the example series (exit code $code):"
+    cat "$scratch/err"
+    rm -rf "$scratch"
+    return 1
+  fi
+  rm -rf "$scratch"
+  if [ -n "$(find "$1/share/windrate-tools" -name __pycache__)" ]; then
+    echo "rateseries left compiled files in its installed package"
     return 1
   fi
 }

@@ -359,5 +359,16 @@ class Progress(Case):
         self.assertIn("2 Tests: 1 bestanden", text)
 
 
+class Example(unittest.TestCase):
+    def test_the_example_series_runs(self):
+        scratch = support.SeriesFolder()
+        self.addCleanup(scratch.remove)
+        code, out, err = support.run([support.EXAMPLES / "series.toml", "-o", scratch.root / "bericht"])
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertEqual([(t["name"], t["verdict"]) for t in support.summary(scratch.root / "bericht")["tests"]],
+                         [("Windfeld", "passed"), ("Windfeld streng", "below_threshold"), ("profrate", "passed"),
+                          ("peakrate", "passed")])
+
+
 if __name__ == "__main__":
     unittest.main()
