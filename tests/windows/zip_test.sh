@@ -3,8 +3,8 @@
 # expected name; unpacked, it holds one folder with the three programs and
 # rateplot alone in bin/ (no DLL beside them), the README, the man pages as
 # text, the schemas and the examples; its programs run its examples to its
-# expected reports under Wine, also from cmd as the README shows it, and its
-# rateplot draws them.
+# expected reports under Wine, also from cmd as the README shows it, its
+# rateplot draws them and its rateseries runs the example series.
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR ZIP_NAME ECHO_ARGUMENTS [PYTHON]
 # ECHO_ARGUMENTS is a Windows program that prints its arguments, the
 # stand-in for python.exe; PYTHON a Linux interpreter with matplotlib.
@@ -37,18 +37,18 @@ if [ "$(ls "$work/unpacked")" != "${name%.zip}" ]; then
   ls "$work/unpacked"
   exit 1
 fi
-if [ "$(ls "$top/bin" | tr '\n' ' ')" != "peakrate.exe profrate.exe rateplot rateplot.cmd windrate.exe " ]; then
-  echo "bin/ holds more or less than the three programs and rateplot:"
+if [ "$(ls "$top/bin" | tr '\n' ' ')" != "peakrate.exe profrate.exe rateplot rateplot.cmd rateseries rateseries.cmd windrate.exe " ]; then
+  echo "bin/ holds more or less than the three programs, rateplot and rateseries:"
   ls "$top/bin"
   exit 1
 fi
-for program in windrate profrate peakrate rateplot; do
+for program in windrate profrate peakrate rateplot rateseries; do
   upper=$(echo "$program" | tr a-z A-Z)
   if ! head -n 1 "$top/man/$program.txt" | grep -q "^$upper(1) "; then
     echo "man/$program.txt is not the rendered man page"
     exit 1
   fi
-  if [ "$program" != rateplot ]; then
+  if [ "$program" != rateplot ] && [ "$program" != rateseries ]; then
     # The programs started from the zip's bin/, by a copy of the build's script.
     cp "$build/bin/$program" "$top/bin/$program"
     if [ ! -f "$top/schema/$program.schema.json" ]; then
@@ -92,6 +92,21 @@ else
   echo "skip  rateplot from the zip: no interpreter with matplotlib"
 fi
 
+# rateseries from the zip's tree runs the example series with the programs
+# beside it (one at a time, as every Wine test here); one test of the
+# series is meant to stay below its threshold.
+if [ -n "$python" ] && "$python" -c "import jinja2, tqdm" 2>/dev/null; then
+  code=0
+  "$python" "$top/bin/rateseries" "$top/examples/series.toml" -o "$work/bericht" -j 1 --quiet || code=$?
+  if [ "$code" -ne 1 ] || ! grep -q 'Windfeld streng' "$work/bericht/report.html"; then
+    echo "rateseries from the zip ended with $code"
+    exit 1
+  fi
+  echo "ok    rateseries from the zip: the example series run"
+else
+  echo "skip  rateseries from the zip: no interpreter with matplotlib, jinja2 and tqdm"
+fi
+
 # rateplot.cmd runs the launcher beside it with the python.exe on PATH,
 # arguments with blanks whole, and hands back its exit code; without a
 # python.exe it says what is missing and ends with 2.
@@ -116,3 +131,25 @@ if [ "$code" -ne 2 ] || [ "$(tr -d '\r' <"$work/plot.out")" != "rateplot braucht
   exit 1
 fi
 echo "ok    rateplot.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
+
+# rateseries.cmd alike: the launcher beside it with the arguments whole and
+# its exit code; without a python.exe it says what is missing.
+printf '@set PATH=%s;%%PATH%%\r\n@..\\bin\\rateseries.cmd "meine Reihe.toml" -j 2\r\n' "$python_dir" >"$top/examples/series.cmd"
+printf '@set PATH=C:\\windows\\system32\r\n@..\\bin\\rateseries.cmd series.toml\r\n' >"$top/examples/no-python-series.cmd"
+code=0
+(cd "$top/examples" && run_wine cmd /c series.cmd) >"$work/series.out" 2>&1 || code=$?
+printf '%s\nmeine Reihe.toml\n-j\n2\n' "$(run_wine winepath -w "$top/bin/rateseries" | tr -d '\r')" >"$work/series.expected"
+if [ "$code" -ne 3 ] || ! tr -d '\r' <"$work/series.out" | cmp -s - "$work/series.expected"; then
+  echo "rateseries.cmd ran python.exe with (exit code $code):"
+  cat "$work/series.out"
+  exit 1
+fi
+code=0
+(cd "$top/examples" && run_wine cmd /c no-python-series.cmd) >"$work/series.out" 2>&1 || code=$?
+if [ "$code" -ne 2 ] ||
+  [ "$(tr -d '\r' <"$work/series.out")" != "rateseries braucht Python 3 mit matplotlib, jinja2 und tqdm, siehe README.md" ]; then
+  echo "rateseries.cmd without Python said (exit code $code):"
+  cat "$work/series.out"
+  exit 1
+fi
+echo "ok    rateseries.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
