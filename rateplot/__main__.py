@@ -2,6 +2,6 @@
 
 import sys
 
-from rateplot.cli import main
+from rateplot.start import main
 
 sys.exit(main(sys.argv[1:]))

@@ -1,13 +1,13 @@
-"""The command line: rateplot [-o FILE] [--threshold P] [--title TEXT] DOCUMENT...
+"""The command line: rateplot [-o DATEI] [--threshold P] [--title TEXT] DOKUMENT...
 
 Exit codes: 0 the figures are written (and with --threshold every compared
 component of every test reaches it), 1 they are written but some component
-stays below the threshold, 2 bad input or a bad command line, nothing written.
+stays below the threshold, 2 bad input, a bad command line or a failure of
+any kind, nothing written; 130 interrupted.
 """
 
-import argparse
-import math
 import sys
+import warnings
 from pathlib import Path
 
 from rateplot import documents, messages, output, peakrate_figure, profrate_figure, series, series_figure, \
@@ -15,7 +15,10 @@ from rateplot import documents, messages, output, peakrate_figure, profrate_figu
 
 SUCCESS = 0
 BELOW_THRESHOLD = 1
-FAILURE = 2
+FAILURE = messages.FAILURE
+
+# Longer headings do not fit a page's width.
+TITLE_LIMIT = 160
 
 FIGURES = {
     documents.WindrateReport: windrate_figure.draw,
@@ -23,32 +26,85 @@ FIGURES = {
     documents.PeakrateReport: peakrate_figure.draw,
 }
 
+HELP = """\
+Aufruf: rateplot [-o DATEI] [--threshold P] [--title TEXT] DOKUMENT...
 
-class _Parser(argparse.ArgumentParser):
-    # One line on standard error and exit code 2, as for every other failure.
-    def error(self, message):
-        raise messages.Failure(messages.USAGE.format(message=message))
+Zeichnet die JSON-Dokumente von windrate, profrate und peakrate (--json).
+
+Argumente:
+  DOKUMENT          JSON-Dokument von windrate, profrate oder peakrate;
+                    "-" liest die Standardeingabe
+
+Optionen:
+  -o DATEI          Bilddatei, .png, .svg oder .pdf (ohne -o: das Dokument
+                    mit .png); mehrere Seiten als png oder svg gehen in
+                    nummerierte Dateien
+  --threshold P     Schwelle in Prozent (0 bis 100) für die Trefferquoten der
+                    windrate-Dokumente: Tabelle auf der Standardausgabe
+  --title TEXT      Überschrift über jeder Seite (höchstens %d Zeichen)
+  -h, --help        diese Hilfe
+
+Exit-Code: 0 gezeichnet, 1 gezeichnet, aber eine Trefferquote unter der
+Schwelle, 2 fehlerhafte Eingabe oder ein anderer Fehler, nichts geschrieben.
+Mehr in der Handbuchseite: man rateplot
+""" % TITLE_LIMIT
 
 
-def _percent(text):
-    value = float(text)
-    if not math.isfinite(value):
-        raise ValueError(text)
+def _usage(message):
+    return messages.Failure(messages.USAGE.format(message=message))
+
+
+def percent(text, option="--threshold"):
+    """A threshold from the command line: a number from 0 to 100."""
+    try:
+        value = float(text)
+    except ValueError:
+        raise _usage(messages.NOT_A_NUMBER.format(option=option, value=text)) from None
+    if not 0 <= value <= 100:  # NaN included
+        raise _usage(messages.OUT_OF_RANGE.format(option=option, value=text))
     return value
 
 
-def _parser():
-    parser = _Parser(prog="rateplot", description="Zeichnet die JSON-Dokumente von windrate, profrate und peakrate.",
-                     epilog="Exit-Code: 0 gezeichnet, 1 gezeichnet, aber eine Trefferquote unter der Schwelle, "
-                            "2 fehlerhafte Eingabe, nichts geschrieben.")
-    parser.add_argument("documents", nargs="+", metavar="DOKUMENT",
-                        help='JSON-Dokument von windrate, profrate oder peakrate (--json); "-" liest die Standardeingabe')
-    parser.add_argument("-o", dest="output", metavar="DATEI",
-                        help="Bilddatei, .png, .svg oder .pdf (ohne -o: das Dokument mit .png)")
-    parser.add_argument("--threshold", type=_percent, metavar="P",
-                        help="Schwelle in Prozent für die Trefferquoten der windrate-Dokumente")
-    parser.add_argument("--title", metavar="TEXT", help="Überschrift über jeder Seite")
-    return parser
+def title(text):
+    text = messages.visible(messages.system_text(text))
+    if len(text) > TITLE_LIMIT:
+        raise _usage(messages.TITLE_TOO_LONG.format(length=len(text), limit=TITLE_LIMIT))
+    return text
+
+
+OPTIONS = {"-o": "output", "--threshold": "threshold", "--title": "title"}
+CONVERT = {"threshold": percent, "title": title}
+
+
+def parse_arguments(argv):
+    """(documents, {"output", "threshold", "title"} -> value or None, help
+    wanted): -o DATEI, --opt WERT and --opt=WERT, "--" ends the options."""
+    values = dict.fromkeys(OPTIONS.values())
+    names = []
+    arguments = iter(argv)
+    for argument in arguments:
+        if argument == "--":
+            names.extend(arguments)
+            break
+        if argument in ("-h", "--help"):
+            return [], values, True
+        option, equals, value = argument.partition("=") if argument.startswith("--") else (argument, "", "")
+        if option.startswith("-o") and len(option) > 2:
+            option, equals, value = "-o", "=", option[2:]
+        if option in OPTIONS:
+            if not equals:
+                value = next(arguments, None)
+                if value is None:
+                    raise _usage(messages.MISSING_ARGUMENT.format(option=option))
+            key = OPTIONS[option]
+            values[key] = CONVERT.get(key, str)(value)
+        elif argument.startswith("-") and argument != documents.STANDARD_INPUT:
+            raise _usage(messages.UNKNOWN_OPTION.format(option=messages.system_text(argument)))
+        else:
+            names.append(argument)
+    if not names:
+        raise _usage(messages.NO_DOCUMENT)
+    return names, values, False
 
 
 def default_output(name):
@@ -59,32 +115,55 @@ def default_output(name):
 
 
 def run(argv):
-    args = _parser().parse_args(argv)
-    if args.output is None and (len(args.documents) > 1 or args.documents[0] == documents.STANDARD_INPUT):
-        raise messages.Failure(messages.OUTPUT_NEEDED)
-    reports = [documents.load(name) for name in args.documents]
-    target = args.output or default_output(args.documents[0])
-    output.format_of(target)
-    windrate = [r for r in reports if isinstance(r, documents.WindrateReport)]
-    if args.threshold is not None and not windrate:
-        raise messages.Failure(messages.THRESHOLD_NEEDS_WINDRATE)
-
-    figures = [FIGURES[type(report)](report, args.title) for report in reports]
-    if len(windrate) >= 2:
-        figures.append(series_figure.draw(windrate, args.threshold, args.title))
-    output.write(output.render(figures, target))
-
-    if args.threshold is None:
+    names, options, wants_help = parse_arguments(argv)
+    if wants_help:
+        sys.stdout.write(HELP)
         return SUCCESS
-    # A name the console's code page lacks must not end the run with a traceback.
-    sys.stdout.reconfigure(errors="backslashreplace")
-    sys.stdout.write(series.table(windrate, args.threshold))
-    return SUCCESS if all(series.reaches(r, args.threshold) for r in windrate) else BELOW_THRESHOLD
+    if options["output"] is None and (len(names) > 1 or names[0] == documents.STANDARD_INPUT):
+        raise messages.Failure(messages.OUTPUT_NEEDED)
+    threshold, heading = options["threshold"], options["title"]
+    reports = [documents.read_document(name) for name in names]
+    target = options["output"] or str(default_output(names[0]))
+    windrate = [r for r in reports if isinstance(r, documents.WindrateReport)]
+    if threshold is not None and not windrate:
+        raise messages.Failure(messages.THRESHOLD_NEEDS_WINDRATE)
+    rows = [series.row_of(report, threshold) for report in windrate]
+    summary_pages = series_figure.pages(rows) if len(rows) >= 2 else []
+
+    def figures():
+        # Drawn one at a time as the pages are written, so a long series
+        # never holds more than one figure.
+        for report in reports:
+            yield FIGURES[type(report)](report, heading)
+        if summary_pages:
+            yield from series_figure.draw_pages(rows, heading)
+
+    with output.Pages(target, len(reports) + len(summary_pages), names) as pages:
+        pages.write(figures())
+        if threshold is not None:
+            write_table(series.table(rows))
+        pages.commit()
+    if threshold is None:
+        return SUCCESS
+    return SUCCESS if all(series.reaches(row.rates, threshold) for row in rows) else BELOW_THRESHOLD
 
 
-def main(argv):
+def write_table(text):
+    """The threshold table on standard output, flushed before any figure is
+    put in place: a table that cannot be written leaves no figure."""
+    if sys.stdout is None:
+        raise messages.Failure(messages.TABLE_FAILED.format(reason="geschlossen"))
     try:
-        return run(argv)
-    except messages.Failure as failure:
-        print("rateplot: %s" % failure, file=sys.stderr)
-        return FAILURE
+        # A name the console's code page lacks must not end the run.
+        sys.stdout.reconfigure(errors="backslashreplace")
+        sys.stdout.write(text)
+    except (OSError, ValueError) as e:
+        raise messages.output_failed(e) from None
+    messages.flush_output()
+
+
+def run_quietly(argv):
+    """run(), with matplotlib's warnings kept from standard error, where
+    they would be lines beside the one message."""
+    warnings.simplefilter("ignore")
+    return run(argv)

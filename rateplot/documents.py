@@ -1,17 +1,34 @@
 """The JSON documents of windrate, profrate and peakrate, read into plain
-structures. Anything else, and a document that reports a failed run, is
-refused with a one-line reason (messages.Failure)."""
+structures and checked where they are read, so that the figures only see
+numbers they can draw. Anything else, and a document that reports a failed
+run, is refused with a one-line reason (messages.Failure).
+
+Per field, a value that a figure cannot show is either refused with a
+message that names the field, or clipped into the drawable range and listed
+in the report's `clipped`, which the figure shows as a note (and windrate's
+panels as a marker of their own): values that fix the figure's frame
+(W, D, hit rates, counts, layer bounds, a profile's position) are refused,
+the measured and modelled values themselves are clipped. The man page has
+the table."""
 
 import json
+import math
 import sys
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Optional
 
 from rateplot import messages
 
 STANDARD_INPUT = "-"
+STANDARD_INPUT_NAME = "Standardeingabe"
 COMPONENTS = ("u", "v", "w")
+
+# Beyond this an axis, its ticks and the spans between values stay finite.
+AXIS_LIMIT = 1e15
+# More panels or bars than this do not fit a page; the programs write 2 and 3.
+MAX_PROFILES = 8
+MAX_CASES = 20
 
 
 @dataclass
@@ -26,6 +43,7 @@ class Point:
     reference: tuple  # three reals
     model: tuple  # three reals or None where the wind field gives none
     hit: tuple  # True, False or None (not compared) per component
+    clipped: tuple = (False, False, False)  # per component: a value drawn at the axis limit
 
 
 @dataclass
@@ -38,6 +56,7 @@ class WindrateReport:
     D: float
     components: dict  # "u", "v", "w" -> Component
     points: list
+    clipped: list = field(default_factory=list)  # (field, value as read) of each clipped value
 
 
 @dataclass
@@ -61,6 +80,7 @@ class ProfrateReport:
     name: str
     folder: str
     profiles: list
+    clipped: list = field(default_factory=list)
 
 
 @dataclass
@@ -76,78 +96,149 @@ class PeakrateReport:
     name: str
     folder: str
     cases: list
+    clipped: list = field(default_factory=list)
 
 
 class _Malformed(Exception):
-    pass
+    """A member missing or of the wrong kind; args[0] is its field."""
 
 
-def _real(value, nullable=False):
-    # A program writes a non-finite real as null.
-    if value is None and nullable:
-        return None
-    if isinstance(value, bool) or not isinstance(value, (int, float)):
-        raise _Malformed
-    return float(value)
+class _Refused(Exception):
+    """A value out of its field's range; args: field, value, rule."""
 
 
-def _count(value):
-    if isinstance(value, bool) or not isinstance(value, int) or value < 0:
-        raise _Malformed
-    return value
+def shown_value(value):
+    """A value as a message shows it: short, whatever its size."""
+    if isinstance(value, int) and not isinstance(value, bool):
+        text = str(value)
+        return text if len(text) <= 20 else "%s… (%d Ziffern)" % (text[:6], len(text.lstrip("-")))
+    if isinstance(value, float):
+        return "%g" % value
+    return json.dumps(value)[:40]
 
 
-def _text(value):
-    if not isinstance(value, str):
-        raise _Malformed
-    return value
+class _Reader:
+    """Reads the members of one document, naming each by its path."""
+
+    def __init__(self):
+        self.clipped = []
+
+    def member(self, obj, key, path):
+        where = "%s.%s" % (path, key) if path else key
+        if not isinstance(obj, dict) or key not in obj:
+            raise _Malformed(where)
+        return obj[key], where
+
+    def items(self, obj, key, path, limit=None):
+        value, where = self.member(obj, key, path)
+        if not isinstance(value, list):
+            raise _Malformed(where)
+        if limit is not None and len(value) > limit:
+            raise _Refused(where, "%d Einträge" % len(value), "höchstens %d" % limit)
+        return [(item, "%s[%d]" % (where, n)) for n, item in enumerate(value)]
+
+    def text(self, obj, key, path):
+        value, where = self.member(obj, key, path)
+        if not isinstance(value, str):
+            raise _Malformed(where)
+        return value
+
+    def count(self, obj, key, path):
+        value, where = self.member(obj, key, path)
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise _Malformed(where)
+        if not 0 <= value <= AXIS_LIMIT:
+            raise _Refused(where, shown_value(value), "0 bis %g" % AXIS_LIMIT)
+        return value
+
+    def real(self, value, where, low, high, clip, nullable=False):
+        """`value` as a float within [low, high]: outside it (not finite
+        included) clipped to the nearer end and noted, or refused."""
+        if value is None and nullable:
+            return None
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise _Malformed(where)
+        try:
+            number = float(value)
+        except OverflowError:
+            number = math.inf if value > 0 else -math.inf
+        if low <= number <= high:
+            return number
+        if not clip:
+            raise _Refused(where, shown_value(value), "%g bis %g" % (low, high))
+        self.clipped.append((where, shown_value(value)))
+        return high if number > high else low
+
+    def real_member(self, obj, key, path, low, high, clip, nullable=False):
+        value, where = self.member(obj, key, path)
+        return self.real(value, where, low, high, clip, nullable)
 
 
-def _flag(value):
-    if value is not None and not isinstance(value, bool):
-        raise _Malformed
-    return value
-
-
-def _triple(value, item):
-    if not isinstance(value, list) or len(value) != 3:
-        raise _Malformed
-    return tuple(item(v) for v in value)
-
-
-def _windrate(name, doc):
-    parameters = doc["parameters"]
+def _windrate(read, doc):
+    parameters, _ = read.member(doc, "parameters", "")
+    W = read.real_member(parameters, "W", "parameters", 0, AXIS_LIMIT, clip=False)
+    D = read.real_member(parameters, "D", "parameters", 0, AXIS_LIMIT, clip=False)
     components = {}
     for c in COMPONENTS:
-        entry = doc["components"][c]
-        components[c] = Component(_count(entry["compared"]), _count(entry["hits"]), _real(entry["hit_rate"]))
-    points = [Point(_triple(p["reference"], _real),
-                    _triple(p["model"], lambda v: _real(v, nullable=True)),
-                    _triple(p["hit"], _flag))
-              for p in doc["points"]]
-    return WindrateReport(name, _text(doc["folder"]), _text(doc["wind_field"]), _text(doc["reference_data"]),
-                          _real(parameters["W"]), _real(parameters["D"]), components, points)
+        entry, where = read.member(read.member(doc, "components", "")[0], c, "components")
+        compared, hits = read.count(entry, "compared", where), read.count(entry, "hits", where)
+        if hits > compared:
+            raise _Refused(where + ".hits", str(hits), "höchstens compared = %d" % compared)
+        components[c] = Component(compared, hits, read.real_member(entry, "hit_rate", where, 0, 100, clip=False))
+    points = []
+    for point, where in read.items(doc, "points", ""):
+        values = {}
+        marks = [False, False, False]
+        for key, nullable in (("reference", False), ("model", True)):
+            triple = [v for v, _ in read.items(point, key, where)]
+            if len(triple) != 3:
+                raise _Malformed("%s.%s" % (where, key))
+            drawn = []
+            for k, v in enumerate(triple):
+                before = len(read.clipped)
+                drawn.append(read.real(v, "%s.%s[%d]" % (where, key, k), -AXIS_LIMIT, AXIS_LIMIT, clip=True,
+                                       nullable=nullable))
+                marks[k] = marks[k] or len(read.clipped) > before
+            values[key] = tuple(drawn)
+        hit = tuple(v for v, _ in read.items(point, "hit", where))
+        if len(hit) != 3 or any(h is not None and not isinstance(h, bool) for h in hit):
+            raise _Malformed(where + ".hit")
+        points.append(Point(values["reference"], values["model"], hit, tuple(marks)))
+    return WindrateReport("", read.text(doc, "folder", ""), read.text(doc, "wind_field", ""),
+                          read.text(doc, "reference_data", ""), W, D, components, points)
 
 
-def _layer(entry):
-    measured = entry["measured"]
+def _layer(read, entry, where):
+    z1 = read.real_member(entry, "z1", where, -AXIS_LIMIT, AXIS_LIMIT, clip=False)
+    z2 = read.real_member(entry, "z2", where, z1, AXIS_LIMIT, clip=False)
+    measured, measured_where = read.member(entry, "measured", where)
     if measured is not None:
-        measured = (_real(measured["z"]), _real(measured["concentration"], nullable=True))
-    return Layer(_real(entry["z1"]), _real(entry["z2"]), _real(entry["deviation"], nullable=True),
-                 _real(entry["concentration"], nullable=True), measured)
+        measured = (read.real_member(measured, "z", measured_where, -AXIS_LIMIT, AXIS_LIMIT, clip=True),
+                    read.real_member(measured, "concentration", measured_where, -AXIS_LIMIT, AXIS_LIMIT, clip=True,
+                                     nullable=True))
+    # The deviation is relative and not negative; the band is c·(1 ± dev).
+    return Layer(z1, z2, read.real_member(entry, "deviation", where, 0, AXIS_LIMIT, clip=True, nullable=True),
+                 read.real_member(entry, "concentration", where, -AXIS_LIMIT, AXIS_LIMIT, clip=True, nullable=True),
+                 measured)
 
 
-def _profrate(name, doc):
-    profiles = [Profile(_real(p["x"]), _real(p["y"]), [_layer(entry) for entry in p["layers"]])
-                for p in doc["profiles"]]
-    return ProfrateReport(name, _text(doc["folder"]), profiles)
+def _profrate(read, doc):
+    profiles = []
+    for profile, where in read.items(doc, "profiles", "", MAX_PROFILES):
+        x = read.real_member(profile, "x", where, -AXIS_LIMIT, AXIS_LIMIT, clip=False)
+        y = read.real_member(profile, "y", where, -AXIS_LIMIT, AXIS_LIMIT, clip=False)
+        profiles.append(Profile(x, y, [_layer(read, entry, w) for entry, w in read.items(profile, "layers", where)]))
+    return ProfrateReport("", read.text(doc, "folder", ""), profiles)
 
 
-def _peakrate(name, doc):
-    cases = [Case(_text(c["name"]), _real(c["ratio"], nullable=True), _real(c["deviation"], nullable=True),
-                  _real(c["distance"], nullable=True))
-             for c in doc["cases"]]
-    return PeakrateReport(name, _text(doc["folder"]), cases)
+def _peakrate(read, doc):
+    cases = []
+    for case, where in read.items(doc, "cases", "", MAX_CASES):
+        cases.append(Case(read.text(case, "name", where),
+                          read.real_member(case, "ratio", where, -AXIS_LIMIT, AXIS_LIMIT, clip=True, nullable=True),
+                          read.real_member(case, "deviation", where, 0, AXIS_LIMIT, clip=True, nullable=True),
+                          read.real_member(case, "distance", where, 0, AXIS_LIMIT, clip=True, nullable=True)))
+    return PeakrateReport("", read.text(doc, "folder", ""), cases)
 
 
 READERS = {"windrate": _windrate, "profrate": _profrate, "peakrate": _peakrate}
@@ -164,6 +255,8 @@ def parse(name, data):
         doc = json.loads(data.decode("utf-8"), parse_constant=_reject_constant)
     except UnicodeDecodeError as e:
         raise messages.Failure(messages.NOT_JSON.format(name=name, reason="kein UTF-8: %s" % e.reason)) from None
+    except RecursionError:
+        raise messages.Failure(messages.TOO_DEEP.format(name=name)) from None
     except ValueError as e:
         raise messages.Failure(messages.NOT_JSON.format(name=name, reason=e)) from None
     program = doc.get("program") if isinstance(doc, dict) else None
@@ -172,25 +265,40 @@ def parse(name, data):
     if "error" in doc:
         error = doc["error"]
         if not isinstance(error, dict):
-            raise messages.Failure(messages.MALFORMED.format(name=name, program=program))
-        raise messages.Failure(messages.PROGRAM_FAILED.format(name=name, program=program,
-                                                           code=error.get("exit_code"), message=error.get("message")))
+            raise messages.Failure(messages.MALFORMED.format(name=name, program=program, field="error"))
+        raise messages.Failure(messages.PROGRAM_FAILED.format(
+            name=name, program=program, code=shown_value(error.get("exit_code")), message=error.get("message")))
     if "usage" in doc:
         raise messages.Failure(messages.USAGE_ONLY.format(name=name, program=program))
+    read = _Reader()
     try:
-        return READERS[program](name, doc)
-    except (_Malformed, KeyError, TypeError, ValueError, AttributeError):
-        raise messages.Failure(messages.MALFORMED.format(name=name, program=program)) from None
+        report = READERS[program](read, doc)
+    except _Malformed as e:
+        raise messages.Failure(messages.MALFORMED.format(name=name, program=program, field=e.args[0])) from None
+    except _Refused as e:
+        where, value, rule = e.args
+        raise messages.Failure(messages.BAD_VALUE.format(name=name, field=where, value=value, rule=rule)) from None
+    report.name = name
+    report.clipped = read.clipped
+    return report
 
 
-def load(name):
-    """The report in the file `name`, or on standard input for "-"."""
-    shown = "Standardeingabe" if name == STANDARD_INPUT else name
+def _read_bytes(path):
+    if path == STANDARD_INPUT:
+        if sys.stdin is None:
+            raise messages.Failure(messages.STDIN_CLOSED)
+        return sys.stdin.buffer.read()
+    return Path(path).read_bytes()
+
+
+def read_document(path):
+    """The checked report in the file `path`, or on standard input for "-":
+    a WindrateReport, ProfrateReport or PeakrateReport, whose `name` is the
+    file's name as messages show it."""
+    path = str(path)
+    shown = STANDARD_INPUT_NAME if path == STANDARD_INPUT else messages.system_text(path)
     try:
-        if name == STANDARD_INPUT:
-            data = sys.stdin.buffer.read()
-        else:
-            data = Path(name).read_bytes()
+        data = _read_bytes(path)
     except OSError as e:
-        raise messages.Failure(messages.READ_FAILED.format(name=shown, reason=e.strerror or e)) from None
+        raise messages.Failure(messages.READ_FAILED.format(name=shown, reason=messages.reason(e))) from None
     return parse(shown, data)

@@ -9,6 +9,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "share" / "windrate-tools"))
 
-from rateplot.cli import main  # noqa: E402
+from rateplot.start import main  # noqa: E402
 
 sys.exit(main(sys.argv[1:]))

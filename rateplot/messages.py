@@ -1,5 +1,14 @@
-"""Every message rateplot prints on standard error, one line each. The man
-page lists them all; a test holds the two together."""
+"""Every message rateplot prints on standard error, one line each, and the
+guard that turns any failure into such a line and an exit code. The man page
+lists the messages; a test holds the two together. Nothing here imports
+matplotlib, so that its absence can be told in one line too."""
+
+import os
+import sys
+import unicodedata
+
+FAILURE = 2
+INTERRUPTED = 130
 
 
 class Failure(Exception):
@@ -8,16 +17,163 @@ class Failure(Exception):
 
 
 READ_FAILED = "{name}: Datei kann nicht gelesen werden ({reason})"
+STDIN_CLOSED = "Standardeingabe: geschlossen"
 NOT_JSON = "{name}: kein gültiges JSON ({reason})"
+TOO_DEEP = "{name}: kein gültiges JSON (tiefer verschachtelt als ein Dokument)"
 NOT_A_DOCUMENT = "{name}: kein Dokument von windrate, profrate oder peakrate"
-MALFORMED = "{name}: unvollständiges Dokument von {program}"
+MALFORMED = "{name}: unvollständiges Dokument von {program} ({field})"
+BAD_VALUE = "{name}: {field} = {value} ist unzulässig ({rule})"
 PROGRAM_FAILED = "{name}: {program} ist gescheitert (Exit-Code {code}): {message}"
 USAGE_ONLY = "{name}: {program} hat nur seine Aufrufzeile ausgegeben"
 UNKNOWN_EXTENSION = "{path}: unbekannte Endung \"{suffix}\" (png, svg oder pdf)"
 WRITE_FAILED = "{path}: Datei kann nicht geschrieben werden ({reason})"
+OUTPUT_IS_INPUT = "{path}: ist die Eingabe {name}, sie würde überschrieben"
+TABLE_FAILED = "Tabelle kann nicht auf die Standardausgabe geschrieben werden ({reason})"
 OUTPUT_NEEDED = "ohne -o nur ein Dokument, und nicht \"-\""
 THRESHOLD_NEEDS_WINDRATE = "--threshold braucht ein Dokument von windrate"
+NOT_A_NUMBER = "{option}: \"{value}\" ist keine Zahl"
+OUT_OF_RANGE = "{option}: {value} liegt nicht zwischen 0 und 100"
+TITLE_TOO_LONG = "--title: {length} Zeichen, höchstens {limit}"
+UNKNOWN_OPTION = "unbekannte Option {option}"
+MISSING_ARGUMENT = "{option} braucht einen Wert"
+NO_DOCUMENT = "kein Dokument angegeben"
 USAGE = "{message} (rateplot --help)"
+MODULE_MISSING = "das Python-Modul {module} fehlt (Debian-Paket {package} installieren)"
+NO_MEMORY = "zu wenig Speicher"
+TOO_DEEP_INTERNAL = "zu tief verschachtelt"
+INTERNAL = "interner Fehler ({kind}: {detail})"
+INTERRUPT = "abgebrochen"
 
-ALL = [READ_FAILED, NOT_JSON, NOT_A_DOCUMENT, MALFORMED, PROGRAM_FAILED, USAGE_ONLY,
-       UNKNOWN_EXTENSION, WRITE_FAILED, OUTPUT_NEEDED, THRESHOLD_NEEDS_WINDRATE, USAGE]
+ALL = [READ_FAILED, STDIN_CLOSED, NOT_JSON, TOO_DEEP, NOT_A_DOCUMENT, MALFORMED, BAD_VALUE, PROGRAM_FAILED,
+       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, OUTPUT_IS_INPUT, TABLE_FAILED, OUTPUT_NEEDED,
+       THRESHOLD_NEEDS_WINDRATE, NOT_A_NUMBER, OUT_OF_RANGE, TITLE_TOO_LONG, UNKNOWN_OPTION, MISSING_ARGUMENT,
+       NO_DOCUMENT, USAGE, MODULE_MISSING, NO_MEMORY, TOO_DEEP_INTERNAL, INTERNAL, INTERRUPT]
+
+_ESCAPES = {"\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
+def _escape(char):
+    if char in _ESCAPES:
+        return _ESCAPES[char]
+    code = ord(char)
+    return "\\x%02x" % code if code < 0x100 else "\\u%04x" % code
+
+
+def _unsafe(char):
+    # Control characters (C0, DEL, C1), lone surrogates, and the two
+    # non-characters XML forbids: none may reach a terminal or an svg raw.
+    return unicodedata.category(char) in ("Cc", "Cs") or char in "\ufffe\uffff"
+
+
+def visible(text: str) -> str:
+    """`text` with its control characters, lone surrogates and non-characters
+    written as visible escapes (\\x1b, \\n, \\udcff), everything else as it
+    is: safe for a terminal, a table and an XML file."""
+    if text.isprintable():
+        return text
+    return "".join(_escape(c) if _unsafe(c) else c for c in text)
+
+
+def system_text(text: str) -> str:
+    """A name from the command line or the file system as the programs write
+    names in their JSON: its bytes as UTF-8 when they are that, otherwise
+    each byte as ISO-8859-1."""
+    raw = os.fsencode(text)
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1")
+
+
+def say(program, message):
+    """One line "<program>: message" on standard error, or nothing when that
+    is closed or cannot be written."""
+    stream = sys.stderr
+    if stream is None:
+        return
+    try:
+        stream.write("%s: %s\n" % (program, visible(message)))
+        stream.flush()
+    except (OSError, ValueError, UnicodeError):
+        pass
+
+
+def _silence(fd):
+    # A stream that failed keeps its unwritten bytes; pointing its descriptor
+    # at /dev/null lets the interpreter's last flush succeed quietly.
+    try:
+        null = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(null, fd)
+        os.close(null)
+    except OSError:
+        pass
+
+
+def flush_output():
+    """Flushes standard output; raises Failure(TABLE_FAILED) when it cannot
+    be written (closed, a full disk, a closed pipe)."""
+    stream = sys.stdout
+    if stream is None:
+        return
+    try:
+        stream.flush()
+    except (OSError, ValueError) as e:
+        raise output_failed(e) from None
+
+
+def output_failed(error):
+    """The Failure for standard output that could not be written; what is
+    left in its buffer goes nowhere."""
+    _silence(1)
+    return Failure(TABLE_FAILED.format(reason=reason(error)))
+
+
+def reason(error):
+    """The system's words for an OSError, else the exception's text."""
+    return getattr(error, "strerror", None) or str(error) or type(error).__name__
+
+
+def _message(error):
+    """(message, exit code) for any exception that reached the guard."""
+    if isinstance(error, Failure):
+        return str(error), FAILURE
+    if isinstance(error, KeyboardInterrupt):
+        return INTERRUPT, INTERRUPTED
+    if isinstance(error, MemoryError):
+        return NO_MEMORY, FAILURE
+    if isinstance(error, RecursionError):
+        return TOO_DEEP_INTERNAL, FAILURE
+    if isinstance(error, ModuleNotFoundError) and error.name:
+        module = error.name.split(".")[0]
+        return MODULE_MISSING.format(module=module, package="python3-" + module.lower()), FAILURE
+    if isinstance(error, OSError):
+        return INTERNAL.format(kind=type(error).__name__, detail=reason(error)), FAILURE
+    return INTERNAL.format(kind=type(error).__name__, detail=error), FAILURE
+
+
+def guard(program: str, main, argv) -> int:
+    """Runs main(argv) and returns its exit code; every exception, expected
+    or not (MemoryError, RecursionError, BrokenPipeError, KeyboardInterrupt
+    included), becomes one line "<program>: ..." on standard error and exit
+    code 2, or 130 for an interrupt. Standard output is flushed here, so that
+    a failed write is told the same way and not after the program ended."""
+    try:
+        try:
+            code = main(argv)
+            flush_output()
+            return code
+        except SystemExit as e:
+            flush_output()
+            return e.code if isinstance(e.code, int) else FAILURE
+    except BaseException as error:  # noqa: B902 -- the point of the guard
+        try:
+            text, code = _message(error)
+        except BaseException:  # noqa: B902 -- even formatting may lack memory
+            text, code = NO_MEMORY, FAILURE
+        if sys.stdout is not None:
+            try:
+                sys.stdout.flush()
+            except (OSError, ValueError):
+                _silence(1)
+        say(program, text)
+        return code

@@ -1,14 +1,22 @@
 """Figures into files: the format from the file's extension, metadata fixed
-so that the same figures give the same bytes, several pages as one pdf or
-as numbered png and svg files. Everything is drawn in memory first, so a
-failure leaves no partial file behind."""
+so that the same figures give the same bytes, several pages as one pdf or as
+numbered png and svg files.
 
-import io
+No output may touch an input, and a failure must leave every file as it
+was: every page is written to a temporary file in its target's folder and
+renamed over the target only when all pages (and the threshold table) are
+written. An output that is a symbolic link is written as its target, as cp
+does, with the same rename of the target; the link stays."""
+
+import errno
+import os
+import stat
+import tempfile
 from pathlib import Path
 
 from matplotlib.backends.backend_pdf import PdfPages
 
-from rateplot import messages, style  # noqa: F401  (style sets the backend and rc defaults)
+from rateplot import documents, messages, style  # noqa: F401  (style sets the backend and rc defaults)
 
 # No date and no version: a figure committed once compares equal later.
 METADATA = {
@@ -18,11 +26,11 @@ METADATA = {
 }
 
 
-
 def format_of(path):
     fmt = Path(path).suffix.lower().lstrip(".")
     if fmt not in METADATA:
-        raise messages.Failure(messages.UNKNOWN_EXTENSION.format(path=path, suffix=Path(path).suffix))
+        raise messages.Failure(messages.UNKNOWN_EXTENSION.format(path=messages.system_text(str(path)),
+                                                                  suffix=messages.system_text(Path(path).suffix)))
     return fmt
 
 
@@ -36,35 +44,121 @@ def page_paths(path, count):
     return [path.with_name("%s-%0*d%s" % (path.stem, digits, n, path.suffix)) for n in range(1, count + 1)]
 
 
-def render(figures, path):
-    """(file, bytes) for each file that `figures` make at `path`."""
-    fmt = format_of(path)
-    if fmt == "pdf":
-        buffer = io.BytesIO()
-        with PdfPages(buffer, metadata=METADATA["pdf"]) as pdf:
-            for figure in figures:
-                pdf.savefig(figure)
-        return [(Path(path), buffer.getvalue())]
-    files = []
-    for page, figure in zip(page_paths(path, len(figures)), figures):
-        buffer = io.BytesIO()
-        figure.savefig(buffer, format=fmt, metadata=METADATA[fmt])
-        files.append((page, buffer.getvalue()))
-    return files
+def _identity(path):
+    try:
+        info = os.stat(path)
+    except OSError:
+        return None
+    return info.st_dev, info.st_ino
 
 
-def write(files):
-    """Writes each (file, bytes); on a failure removes what this call wrote."""
-    written = []
-    for path, data in files:
+def _input_identities(inputs):
+    """(device, inode) -> shown name of each input that is a file."""
+    found = {}
+    for name in inputs:
+        if name == documents.STANDARD_INPUT:
+            try:
+                info = os.fstat(0)
+            except OSError:
+                continue
+            if stat.S_ISREG(info.st_mode):
+                found[(info.st_dev, info.st_ino)] = documents.STANDARD_INPUT_NAME
+            continue
+        identity = _identity(name)
+        if identity is not None:
+            found[identity] = messages.system_text(name)
+    return found
+
+
+def refuse_inputs(outputs, inputs):
+    """Raises Failure when an output is, by any path or link, one of the inputs."""
+    known = _input_identities(inputs)
+    for path in outputs:
+        identity = _identity(path)
+        if identity in known:
+            raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=messages.system_text(str(path)),
+                                                                    name=known[identity]))
+
+
+def _new_mode(target):
+    # A file put in place keeps the mode of the one it replaces; a new one
+    # gets what open() would have given it.
+    try:
+        return stat.S_IMODE(os.stat(target).st_mode)
+    except OSError:
+        mask = os.umask(0)
+        os.umask(mask)
+        return 0o666 & ~mask
+
+
+class Pages:
+    """The output files of one run. write() draws the figures into
+    temporary files, commit() puts them in place; leaving the block without
+    commit() removes the temporary files and changes nothing."""
+
+    def __init__(self, target, count, inputs):
+        self.format = format_of(target)
+        self.targets = [Path(target)] if self.format == "pdf" else page_paths(target, count)
+        refuse_inputs(self.targets, inputs)
+        self.pending = []  # (temporary file, the file it replaces)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for temporary, _ in self.pending:
+            try:
+                os.unlink(temporary)
+            except OSError:
+                pass
+        self.pending = []
+        return False
+
+    def _open(self, target):
+        # Through a symbolic link to its target, as cp writes.
+        real = Path(os.path.realpath(target))
+        if real.is_dir():
+            # The rename would fail only after other pages were put in place.
+            raise self._failed(target, IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR)))
         try:
-            with open(path, "wb") as file:
-                written.append(path)
-                file.write(data)
+            fd, temporary = tempfile.mkstemp(prefix=".%s." % real.name, suffix=".tmp", dir=real.parent)
         except OSError as e:
-            for done in written:
-                try:
-                    done.unlink()
-                except OSError:
-                    pass
-            raise messages.Failure(messages.WRITE_FAILED.format(path=path, reason=e.strerror or e)) from None
+            raise self._failed(target, e) from None
+        self.pending.append((temporary, real))
+        os.chmod(temporary, _new_mode(real))
+        return os.fdopen(fd, "wb")
+
+    @staticmethod
+    def _failed(target, error):
+        return messages.Failure(messages.WRITE_FAILED.format(path=messages.system_text(str(target)),
+                                                             reason=messages.reason(error)))
+
+    def write(self, figures):
+        """Draws each figure of the iterable `figures` into its page."""
+        if self.format == "pdf":
+            self._write_pdf(figures)
+            return
+        for target, figure in zip(self.targets, figures):
+            try:
+                with self._open(target) as file:
+                    figure.savefig(file, format=self.format, metadata=METADATA[self.format])
+            except OSError as e:
+                raise self._failed(target, e) from None
+
+    def _write_pdf(self, figures):
+        target = self.targets[0]
+        try:
+            with self._open(target) as file, PdfPages(file, metadata=METADATA["pdf"]) as pdf:
+                for figure in figures:
+                    pdf.savefig(figure)
+        except OSError as e:
+            raise self._failed(target, e) from None
+
+    def commit(self):
+        """Renames every page over its target."""
+        for temporary, real in self.pending:
+            try:
+                os.replace(temporary, real)
+            except OSError as e:
+                raise self._failed(real, e) from None
+        self.pending = []

@@ -1,7 +1,21 @@
-"""A series of windrate tests against a threshold: the plain table on
-standard output and whether every compared component reaches it."""
+"""A series of windrate tests against a threshold: one summary row per
+test, the plain table on standard output and whether every compared
+component reaches the threshold. rateseries builds the same rows."""
+
+from dataclasses import dataclass
 
 from rateplot.documents import COMPONENTS
+from rateplot.messages import visible
+
+
+@dataclass(frozen=True)
+class SummaryRow:
+    """One test of the summary: its name, the hit rate in percent of each
+    component with compared values ("u", "v", "w"; a key is absent where
+    nothing was compared) and its threshold, or None."""
+    name: str
+    rates: dict
+    threshold: float | None
 
 
 def compared_rates(report):
@@ -9,17 +23,23 @@ def compared_rates(report):
     return {c: report.components[c].hit_rate for c in COMPONENTS if report.components[c].compared > 0}
 
 
-def reaches(report, threshold):
-    return all(rate >= threshold for rate in compared_rates(report).values())
+def row_of(report, threshold):
+    return SummaryRow(report.folder, compared_rates(report), threshold)
 
 
-def table(reports, threshold):
-    """One line per test: folder, the rates of u, v, w in percent ("-" where
-    nothing was compared), and "ja" or "nein" for the threshold."""
-    width = max([len("Test")] + [len(r.folder) for r in reports])
-    lines = ["%-*s %7s %7s %7s  >= %s %%" % (width, "Test", *COMPONENTS, "%g" % threshold)]
-    for report in reports:
-        rates = compared_rates(report)
-        cells = ["%.1f" % rates[c] if c in rates else "-" for c in COMPONENTS]
-        lines.append("%-*s %7s %7s %7s  %s" % (width, report.folder, *cells, "ja" if reaches(report, threshold) else "nein"))
+def reaches(rates, threshold):
+    """Whether every compared component's rate reaches `threshold`."""
+    return all(rate >= threshold for rate in rates.values())
+
+
+def table(rows):
+    """One line per test: its name with control characters escaped, the
+    rates of u, v, w in percent ("-" where nothing was compared), and "ja"
+    or "nein" for the threshold (the rows share one)."""
+    names = [visible(row.name) for row in rows]
+    width = max([len("Test")] + [len(n) for n in names])
+    lines = ["%-*s %7s %7s %7s  >= %s %%" % (width, "Test", *COMPONENTS, "%g" % rows[0].threshold)]
+    for name, row in zip(names, rows):
+        cells = ["%.1f" % row.rates[c] if c in row.rates else "-" for c in COMPONENTS]
+        lines.append("%-*s %7s %7s %7s  %s" % (width, name, *cells, "ja" if reaches(row.rates, row.threshold) else "nein"))
     return "\n".join(lines) + "\n"

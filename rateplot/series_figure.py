@@ -1,33 +1,86 @@
-"""The summary page of a series of windrate tests: the hit rate of every
-test and component as grouped bars, with the threshold as a line."""
+"""The summary of a series of windrate tests, readable at any count: one row
+per test with horizontal bars of u, v and w against its threshold, the
+figure growing in height with the rows and split over pages of at most
+PAGE_SIZE tests. rateplot draws it as its summary page, rateseries for its
+report."""
+
+import math
 
 from rateplot import style
 from rateplot.documents import COMPONENTS
-from rateplot.series import compared_rates
 
-BAR_WIDTH = 0.26
+PAGE_SIZE = 40
+BAR_HEIGHT = 0.26
+# Inches: the frame of a page, and what each row adds to it.
+WIDTH = 10.0
+FRAME_HEIGHT = 1.9
+ROW_HEIGHT = 0.62
+NAME_LIMIT = 40
+
+THRESHOLD_LABEL = "Schwelle"
+BELOW_LABEL = "unter der Schwelle"
+NO_VALUES = "keine Werte"
+BELOW = dict(hatch="xxx", edgecolor="#a50f15", linewidth=1.2)
+REACHED = dict(edgecolor="black", linewidth=0.5)
+THRESHOLD_STYLE = dict(color="#a50f15", linestyle="--", linewidth=1.4)
 
 
-def threshold_label(threshold):
-    return "Schwelle %s %%" % style.number(threshold)
+def pages(rows):
+    """`rows` in pages of at most PAGE_SIZE."""
+    return [rows[n:n + PAGE_SIZE] for n in range(0, len(rows), PAGE_SIZE)]
 
 
-def draw(reports, threshold=None, heading=None):
-    figure = style.new_figure(max(7, 1.2 * len(reports) + 3), 5)
+def drawn_rate(rate):
+    """A rate as its bar shows it, within 0..100; None for one that is no number."""
+    if not isinstance(rate, (int, float)) or not math.isfinite(rate):
+        return None
+    return min(max(float(rate), 0.0), 100.0)
+
+
+def _row(ax, y, row, labelled):
+    for offset, c in zip((-1, 0, 1), COMPONENTS):
+        centre = y + offset * (BAR_HEIGHT + 0.03)
+        rate = drawn_rate(row.rates.get(c))
+        if rate is None:
+            ax.text(1, centre, "%s: %s" % (c, NO_VALUES), va="center", ha="left", fontsize="small",
+                    color="#555555", fontstyle="italic")
+            continue
+        below = row.threshold is not None and rate < row.threshold
+        label = BELOW_LABEL if below else c
+        ax.barh(centre, rate, BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"],
+                label=None if label in labelled else label, **(BELOW if below else REACHED))
+        labelled.add(label)
+        ax.text(rate + 1, centre, "%s %s %%" % (c, style.percent(rate)), va="center", ha="left", fontsize="small")
+
+
+def _page(rows, heading, number, count, total):
+    figure = style.new_figure(WIDTH, FRAME_HEIGHT + ROW_HEIGHT * len(rows))
     ax = figure.subplots()
-    rates = [compared_rates(report) for report in reports]
-    for offset, c in enumerate(COMPONENTS):
-        # A component without compared values has no rate and gets no bar.
-        tests = [n for n, r in enumerate(rates) if c in r]
-        ax.bar([n + (offset - 1) * BAR_WIDTH for n in tests], [rates[n][c] for n in tests], BAR_WIDTH,
-               label=c, edgecolor="black", linewidth=0.5, **style.COMPONENT_STYLE[c])
-    if threshold is not None:
-        ax.axhline(threshold, color="#a50f15", linestyle="--", linewidth=1.2, label=threshold_label(threshold))
-    ax.set_xticks(range(len(reports)), [style.name(report.folder) for report in reports],
-                  rotation=30 if len(reports) > 6 else 0, ha="right" if len(reports) > 6 else "center")
-    ax.set_ylim(0, 105)
-    ax.set_ylabel("Trefferquote (%)")
-    ax.set_xlabel("Test")
-    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1), fontsize="small")
-    style.title(figure, heading, "Trefferquoten der Testreihe (%d Tests)" % len(reports))
+    labelled = set()
+    for y, row in enumerate(rows):
+        _row(ax, y, row, labelled)
+    # Each test's own threshold as a line across its row; one artist for all.
+    judged = [(y, row.threshold) for y, row in enumerate(rows) if drawn_rate(row.threshold) is not None]
+    if judged:
+        ax.vlines([t for _, t in judged], [y - 0.48 for y, _ in judged], [y + 0.48 for y, _ in judged],
+                  label=THRESHOLD_LABEL, **THRESHOLD_STYLE)
+    ax.set_yticks(range(len(rows)), [style.name(row.name, NAME_LIMIT) for row in rows])
+    ax.set_ylim(len(rows) - 0.5, -0.5)
+    ax.set_xlim(0, 118)
+    ax.set_xticks(range(0, 101, 20))
+    ax.set_xlabel("Trefferquote (%)")
+    ax.grid(True, axis="x", linewidth=0.4, color="#dddddd")
+    ax.set_axisbelow(True)
+    if ax.get_legend_handles_labels()[0]:
+        ax.legend(loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
+                  frameon=False)
+    page = "" if count == 1 else ", Seite %d von %d" % (number, count)
+    style.title(figure, heading, "Trefferquoten der Testreihe (%d Tests%s)" % (total, page))
     return figure
+
+
+def draw_pages(rows, heading=None):
+    """The summary of `rows` (series.SummaryRow) as figures of at most
+    PAGE_SIZE rows each, in the rows' order; no figure for no rows."""
+    split = pages(rows)
+    return [_page(page, heading, n, len(split), len(rows)) for n, page in enumerate(split, 1)]

@@ -13,6 +13,8 @@ matplotlib.rcParams["text.parse_math"] = False
 
 from matplotlib.figure import Figure  # noqa: E402
 
+from rateplot.messages import visible  # noqa: E402
+
 DPI = 100
 # Hits dark, misses light: the two still part in greyscale, and by marker.
 HIT = dict(color="#08306b", marker="o", s=16, linewidths=0)
@@ -33,8 +35,10 @@ def new_figure(width, height):
 
 
 def name(text, limit=40):
-    """A folder or file name for a title: a long one cut in the middle, so
+    """A folder or file name for a figure: control characters as visible
+    escapes (an svg must stay valid XML), a long one cut in the middle, so
     the title fits the page (the table on standard output keeps it whole)."""
+    text = visible(text)
     if len(text) <= limit:
         return text
     return text[:limit // 2 - 1] + "…" + text[-(limit // 2):]

@@ -136,7 +136,7 @@ class BadInput(Scratch):
             ("other JSON", [("x.json", b'{"program": "sonstwas", "folder": "T"}')], ["x.json"],
              "rateplot: x.json: kein Dokument von windrate, profrate oder peakrate"),
             ("incomplete", [("x.json", json.dumps({**json.loads(PROFRATE), "profiles": [{"x": 50}]}).encode())],
-             ["x.json"], "rateplot: x.json: unvollständiges Dokument von profrate"),
+             ["x.json"], "rateplot: x.json: unvollständiges Dokument von profrate (profiles[0].y)"),
             ("invalid JSON", [("x.json", WINDRATE[:-20])], ["x.json"], "rateplot: x.json: kein gültiges JSON ("),
             ("missing file", [], ["fehlt.json"], "rateplot: fehlt.json: Datei kann nicht gelesen werden ("),
             ("unwritable output", [("w.json", WINDRATE)], ["w.json", "-o", "kein/ordner.png"],
@@ -147,7 +147,8 @@ class BadInput(Scratch):
              "rateplot: --threshold braucht ein Dokument von windrate"),
             ("several without -o", [("w.json", WINDRATE), ("k.json", PEAKRATE)], ["w.json", "k.json"],
              'rateplot: ohne -o nur ein Dokument, und nicht "-"'),
-            ("bad threshold", [("w.json", WINDRATE)], ["w.json", "--threshold", "nan"], "rateplot: argument --threshold"),
+            ("bad threshold", [("w.json", WINDRATE)], ["w.json", "--threshold", "nan"],
+             'rateplot: --threshold: nan liegt nicht zwischen 0 und 100 (rateplot --help)'),
         ]
         for name, inputs, arguments, expected in cases:
             with self.subTest(name):

@@ -12,7 +12,7 @@ from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
 from matplotlib.patches import StepPatch
 
-from rateplot import peakrate_figure, profrate_figure, series_figure, style, windrate_figure
+from rateplot import peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
 
 SEEDS = range(1, 61)
 WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
@@ -143,23 +143,47 @@ class PeakrateFigure(FigureTest):
 
 
 class SeriesFigure(unittest.TestCase):
-    def test_grouped_bars_and_threshold(self):
+    def rows(self, count, threshold=62.5):
         documents = [case[1] for case in WINDRATE_CASES]
-        reports = [support.report_of(d) for d in documents]
-        figure = series_figure.draw(reports, threshold=62.5)
-        (ax,) = figure.axes
-        for c in "uvw":
-            bars = by_label(ax.containers, c)
-            expected = [json.loads(d)["components"][c] for d in documents]
-            self.assertEqual([b.get_height() for b in bars],
-                             [e["hit_rate"] for e in expected if e["compared"] > 0])
-        line = by_label(ax.lines, series_figure.threshold_label(62.5))
-        self.assertEqual(list(line.get_ydata()), [62.5, 62.5])
-        self.assertEqual([t.get_text() for t in ax.get_xticklabels()], [style.name(json.loads(d)["folder"]) for d in documents])
+        return [series.row_of(support.report_of(documents[n % len(documents)]), threshold) for n in range(count)]
 
-    def test_no_threshold_line_without_threshold(self):
-        figure = series_figure.draw([support.report_of(WINDRATE_CASES[0][1])] * 2)
-        self.assertEqual(len(figure.axes[0].lines), 0)
+    def test_one_row_per_test_with_bars_against_the_threshold(self):
+        rows = self.rows(len(WINDRATE_CASES))
+        (figure,) = series_figure.draw_pages(rows)
+        (ax,) = figure.axes
+        self.assertEqual([t.get_text() for t in ax.get_yticklabels()], [style.name(row.name) for row in rows])
+        drawn = {}
+        for patch in ax.patches:
+            y = patch.get_y() + patch.get_height() / 2
+            drawn[(round(y), round((y - round(y)) / (series_figure.BAR_HEIGHT + 0.03)))] = patch
+        notes = [t for t in ax.texts if series_figure.NO_VALUES in t.get_text()]
+        for n, row in enumerate(rows):
+            for offset, c in zip((-1, 0, 1), "uvw"):
+                with self.subTest(row=n, component=c):
+                    if c not in row.rates:
+                        self.assertNotIn((n, offset), drawn)
+                        continue
+                    bar = drawn[(n, offset)]
+                    self.assertAlmostEqual(bar.get_width(), row.rates[c])
+                    # Below the threshold: hatched, not only another colour.
+                    self.assertEqual(bool(bar.get_hatch()), row.rates[c] < 62.5)
+        self.assertEqual(len(notes), sum(3 - len(row.rates) for row in rows))
+        (line,) = [c for c in ax.collections if c.get_label() == series_figure.THRESHOLD_LABEL]
+        self.assertEqual(len(line.get_segments()), len(rows))
+        self.assertTrue(all(s[0][0] == 62.5 for s in line.get_segments()))
+
+    def test_pages_of_at_most_page_size_growing_with_the_rows(self):
+        for count, pages in [(1, 1), (series_figure.PAGE_SIZE, 1), (series_figure.PAGE_SIZE + 1, 2), (600, 15)]:
+            with self.subTest(count):
+                figures = series_figure.draw_pages(self.rows(count, None))
+                self.assertEqual(len(figures), pages)
+                heights = [f.get_figheight() for f in figures]
+                self.assertEqual(heights[0], max(heights))
+                self.assertLessEqual(heights[0], series_figure.FRAME_HEIGHT +
+                                     series_figure.ROW_HEIGHT * series_figure.PAGE_SIZE)
+                self.assertEqual(sum(len(f.axes[0].get_yticks()) for f in figures), count)
+                self.assertTrue(all(not f.axes[0].collections for f in figures))
+        self.assertEqual(series_figure.draw_pages([]), [])
 
 
 if __name__ == "__main__":

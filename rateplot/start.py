@@ -1,0 +1,14 @@
+"""rateplot's entry: the command line under the guard, with matplotlib
+imported inside it, so that an interpreter without it gets one line naming
+the Debian package rather than a traceback."""
+
+from rateplot import messages
+
+
+def _run(argv):
+    from rateplot import cli
+    return cli.run_quietly(argv)
+
+
+def main(argv):
+    return messages.guard("rateplot", _run, argv)
