@@ -3,7 +3,7 @@ installed bin/ beside the package."""
 
 import sys
 
-from rateseries.cli import main
+from rateseries.start import main
 
 # Guarded: the figure workers may import this module again.
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ from datetime import datetime, timezone
 from pathlib import Path
 
 from rateseries import junit, messages, output, programs, report, series_run, seriesfile, summary
-from rateseries.progress import Progress, say
+from rateseries.progress import Progress
 from rateseries.results import Run
 
 DEFAULT_TIMEOUT = 600
@@ -109,14 +109,4 @@ def run(argv, programs_folder):
 def main(argv, programs=None):
     # An ended run (SIGTERM, as a CI server sends it) is handled like Ctrl-C.
     signal.signal(signal.SIGTERM, _interrupt)
-    try:
-        return run(argv, programs)
-    except messages.Failure as failure:
-        say(str(failure))
-        return messages.USAGE
-    except KeyboardInterrupt:
-        say(messages.INTERRUPTED_LINE)
-        return messages.INTERRUPTED
-    except Exception as e:  # noqa: BLE001 - one line, never a traceback
-        say(messages.UNEXPECTED.format(reason=messages.visible("%s: %s" % (type(e).__name__, e))))
-        return messages.USAGE
+    return run(argv, programs)

@@ -8,7 +8,8 @@ import io
 
 from rateplot import documents, output
 from rateplot.cli import FIGURES
-from rateseries import facts, summary_figure
+from rateplot import series_figure
+from rateseries import facts
 
 # Above this many points in one figure its point clouds become an image.
 RASTER_LIMIT = 3000
@@ -39,5 +40,5 @@ def test_figure(name, document):
 
 
 def summary(rows, heading):
-    """The summary figure's pages as SVG."""
-    return [_svg(figure) for figure in summary_figure.pages(rows, heading)]
+    """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
+    return [_svg(figure) for figure in series_figure.draw_pages(rows, heading)]

@@ -14,7 +14,7 @@ os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
 here = Path(__file__).resolve().parent
 sys.path.insert(0, str(here.parent / "share" / "windrate-tools"))
 
-from rateseries.cli import main  # noqa: E402
+from rateseries.start import main  # noqa: E402
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1:], programs=here))

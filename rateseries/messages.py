@@ -1,6 +1,10 @@
 """Every message rateseries prints on standard error and its exit codes.
-A failure of the series itself is one line "rateseries: ..." and exit code 2;
-the man page lists the messages, a test holds the two together."""
+A failure of the series itself is one line "rateseries: ..." and exit code 2,
+by rateplot's guard, which also turns an interrupt or an unexpected fault
+into one line; the man page lists the messages, a test holds the two together."""
+
+from rateplot import messages as rateplot_messages
+from rateplot.messages import Failure, visible  # noqa: F401  (rateseries' failures are rateplot's kind)
 
 # Exit codes: the gate of a series.
 PASSED = 0
@@ -8,11 +12,6 @@ BELOW_THRESHOLD = 1
 USAGE = 2
 PROGRAM_FAILED = 3
 INTERRUPTED = 130
-
-
-class Failure(Exception):
-    """A bad series file, command line or output folder: str() is the
-    message; nothing is run or written, exit code 2."""
 
 
 # The series file.
@@ -43,15 +42,11 @@ OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({othe
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
-INTERRUPTED_LINE = "abgebrochen, der vorige Bericht bleibt unverändert"
-UNEXPECTED = "unerwarteter Fehler: {reason}"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, BAD_EPOCH, INTERRUPTED_LINE,
-       UNEXPECTED]
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, BAD_EPOCH,
+       # What the guard says for an interrupt or a fault of the interpreter.
+       rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
+       rateplot_messages.INTERNAL]
 
-
-def visible(text):
-    """A name as it can be shown on one line: control characters as escapes."""
-    return "".join(c if c.isprintable() or c == " " else c.encode("unicode_escape").decode("ascii") for c in text)

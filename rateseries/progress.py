@@ -9,6 +9,7 @@ import time
 
 from tqdm import tqdm
 
+from rateplot import messages as rateplot_messages
 from rateseries import messages, verdicts
 
 PREFIX = "rateseries: "
@@ -18,12 +19,7 @@ CLOSING = "{total} Tests: {passed} bestanden, {below} unter der Schwelle, {none}
 
 def say(line):
     """One line on standard error; a closed or full one does not end the run."""
-    if sys.stderr is None:
-        return
-    try:
-        print(PREFIX + line, file=sys.stderr, flush=True)
-    except (OSError, ValueError):
-        pass
+    rateplot_messages.say("rateseries", line)
 
 
 def _line(result, total):

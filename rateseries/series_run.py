@@ -7,7 +7,8 @@ import json
 import queue
 from concurrent.futures import ThreadPoolExecutor
 
-from rateseries import drawing, facts, pool, runner, summary_figure, verdicts
+from rateplot.series import SummaryRow
+from rateseries import drawing, facts, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -50,7 +51,7 @@ def _result(number, test, outcome, figure):
 
 
 def _summary_rows(results):
-    return [summary_figure.Row(r.test.name, facts.compared_rates(r.figures), r.test.threshold)
+    return [SummaryRow(r.test.name, facts.compared_rates(r.figures), r.test.threshold)
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 

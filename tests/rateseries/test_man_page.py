@@ -32,7 +32,7 @@ class ManPage(unittest.TestCase):
         for message in messages.ALL:
             for piece in re.split(r"\{\w+\}", message):
                 with self.subTest(message=message, piece=piece):
-                    self.assertIn(piece, rendered)
+                    self.assertTrue(piece in rendered, piece)
         status = rendered[rendered.index("EXIT STATUS"):]
         for code in (messages.PASSED, messages.BELOW_THRESHOLD, messages.USAGE, messages.PROGRAM_FAILED,
                      messages.INTERRUPTED):

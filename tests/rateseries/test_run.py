@@ -275,7 +275,7 @@ class Programs(Case):
         code, _ = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
         self.assertEqual(code, 3)
         self.assertEqual(support.summary(self.report)["tests"][0]["message"],
-                         "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate")
+                         "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)")
 
 
 def _processes_in(folder):
@@ -306,7 +306,7 @@ class Interrupt(Case):
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=60)
         self.assertEqual((proc.returncode, err),
-                         (130, "rateseries: abgebrochen, der vorige Bericht bleibt unverändert\n".encode()))
+                         (130, b"rateseries: abgebrochen\n"))
         self.assertEqual(support.tree(self.report), old)
         self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
         self.assertEqual(_processes_in(self.series.root), [])
