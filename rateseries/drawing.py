@@ -4,9 +4,10 @@ figure of the windrate tests. Dense point clouds are rasterised inside the
 SVG, so a test with 100,000 points stays a few hundred KB."""
 
 import dataclasses
+import gc
 import io
 
-from rateplot import documents, output
+from rateplot import documents, output, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
 from rateseries import facts
@@ -39,6 +40,22 @@ def test_figure(name, document):
     return facts.of(report), _svg(figure)
 
 
+def _warm_up():
+    # The first figure of a process loads fonts and caches; drawn once where
+    # the module is imported (on Linux in the fork server), every worker
+    # starts warm.
+    figure = style.new_figure(2, 1)
+    figure.subplots().set_title("Trefferquote")
+    _svg(figure)
+
+
 def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading)]
+
+
+
+_warm_up()
+# Forked workers share the imported modules' pages until they write them; the
+# collector, walking every object, would write them all.
+gc.freeze()

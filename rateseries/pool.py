@@ -4,6 +4,7 @@ and then draws job after job; a worker that dies fails only the job it was
 on, and the next job gets a fresh worker. concurrent.futures' process pool
 would instead break as a whole and fail every pending job."""
 
+import importlib
 import multiprocessing
 import queue
 import signal
@@ -45,9 +46,9 @@ def _serve(conn):
             return
         if job is None:
             return
-        function, args = job
+        module, name, args = job
         try:
-            conn.send((True, function(*args)))
+            conn.send((True, getattr(importlib.import_module(module), name)(*args)))
         except Exception as e:  # noqa: BLE001 - any fault of a figure is that test's failure
             conn.send((False, str(e) or type(e).__name__))
 
@@ -73,7 +74,8 @@ class _Worker:
 
 
 class Pool:
-    """submit(function, args) -> Future; function must be importable by name."""
+    """submit(module, function, *args) -> Future: the function is named, so
+    that the main process need not import what the workers draw with."""
 
     def __init__(self, size):
         self._size = max(1, size)
@@ -86,9 +88,9 @@ class Pool:
         self._thread = threading.Thread(target=self._dispatch, daemon=True)
         self._thread.start()
 
-    def submit(self, function, *args):
+    def submit(self, module, function, *args):
         future = Future()
-        self._jobs.put((future, function, args))
+        self._jobs.put((future, (module, function, args)))
         return future
 
     def close(self):
@@ -105,14 +107,14 @@ class Pool:
     def _start_jobs(self):
         while self._idle or len(self._busy) < self._size:
             try:
-                future, function, args = self._jobs.get_nowait()
+                future, job = self._jobs.get_nowait()
             except queue.Empty:
                 return
             if not future.set_running_or_notify_cancel():
                 continue
             worker = self._idle.pop() if self._idle else _Worker(self._context)
             try:
-                worker.conn.send((function, args))
+                worker.conn.send(job)
             except (OSError, ValueError) as e:
                 future.set_exception(WorkerDied(str(e)))
                 worker.end(0)

@@ -8,10 +8,12 @@ import queue
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import drawing, facts, pool, runner, verdicts
+from rateseries import facts, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
+# What the figure workers run; only they import matplotlib.
+DRAWING = "rateseries.drawing"
 FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
 FAILED_SILENT = "{program} ist gescheitert (Exit-Code {code}) und hat kein Dokument geschrieben"
 NO_FIGURE = "Figur nicht gezeichnet: {reason}"
@@ -68,7 +70,7 @@ def run(series, programs, jobs, timeout, progress):
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(drawing.test_figure, test.name, outcome.document)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
             else:
                 done.put((number, test, outcome, None))
@@ -98,7 +100,7 @@ def run(series, programs, jobs, timeout, progress):
         pages = []
         if rows:
             try:
-                pages = figures.submit(drawing.summary, rows, None).result()
+                pages = figures.submit(DRAWING, "summary", rows, None).result()
             except (pool.WorkerDied, pool.JobFailed):
                 # The tests keep their verdicts; the report goes without the summary figure.
                 pages = []

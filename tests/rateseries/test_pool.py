@@ -6,8 +6,9 @@ import unittest
 
 import support  # noqa: F401  (puts the sources on the path)
 
-import pool_jobs
 from rateseries import pool
+
+JOBS = "pool_jobs"
 
 
 class Pool(unittest.TestCase):
@@ -16,30 +17,30 @@ class Pool(unittest.TestCase):
         self.addCleanup(self.pool.close)
 
     def test_a_dying_worker_fails_only_its_job(self):
-        futures = [self.pool.submit(pool_jobs.square, n) for n in range(5)]
-        dead = self.pool.submit(pool_jobs.die, 9)
-        futures += [self.pool.submit(pool_jobs.square, n) for n in range(5, 10)]
+        futures = [self.pool.submit(JOBS, "square", n) for n in range(5)]
+        dead = self.pool.submit(JOBS, "die", 9)
+        futures += [self.pool.submit(JOBS, "square", n) for n in range(5, 10)]
         self.assertEqual([f.result(timeout=60) for f in futures], [n * n for n in range(10)])
         with self.assertRaises(pool.WorkerDied) as caught:
             dead.result(timeout=60)
         self.assertEqual(str(caught.exception), "Exit-Code 9")
-        self.assertEqual(self.pool.submit(pool_jobs.square, 12).result(timeout=60), 144)
+        self.assertEqual(self.pool.submit(JOBS, "square", 12).result(timeout=60), 144)
 
     def test_a_job_that_raises_fails_with_its_reason(self):
         with self.assertRaises(pool.JobFailed) as caught:
-            self.pool.submit(pool_jobs.fail, "kaputt").result(timeout=60)
+            self.pool.submit(JOBS, "fail", "kaputt").result(timeout=60)
         self.assertEqual(str(caught.exception), "kaputt")
-        self.assertEqual(self.pool.submit(pool_jobs.square, 3).result(timeout=60), 9)
+        self.assertEqual(self.pool.submit(JOBS, "square", 3).result(timeout=60), 9)
 
     def test_workers_are_reused(self):
-        pids = {self.pool.submit(pool_jobs.pid).result(timeout=60) for _ in range(20)}
+        pids = {self.pool.submit(JOBS, "pid").result(timeout=60) for _ in range(20)}
         self.assertLessEqual(len(pids), 2)
 
     def test_kill_fails_the_pending_jobs(self):
         other = pool.Pool(1)
-        first = other.submit(pool_jobs.square, 2)
+        first = other.submit(JOBS, "square", 2)
         self.assertEqual(first.result(timeout=60), 4)
-        pending = [other.submit(pool_jobs.square, n) for n in range(50)]
+        pending = [other.submit(JOBS, "square", n) for n in range(50)]
         other.kill()
         for future in pending:
             self.assertTrue(future.done())

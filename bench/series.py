@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""Benchmark of rateseries against the loop a user writes without it.
+
+Generates a series of 200 tests (windrate, profrate and peakrate mixed,
+made from the example folders with the reference values of each windrate
+test varied), then times, on the same machine in one run:
+
+  rateseries   the whole series at -j (default: the cores), report included
+  loop         a shell loop that runs each test's program with --json and
+               then rateplot on the document, one test after the other
+
+Both are measured for wall time and CPU seconds, the CPU of every process
+they start included: this script makes itself the child subreaper, so that
+rateseries' figure workers, which the fork server starts, are reaped here
+too. The programs' own CPU is measured alone, running each command once the
+way rateseries runs it (with --json and for the text report), and taken
+off, which leaves the CPU seconds per figure that rateseries itself costs.
+
+  /usr/bin/python3 bench/series.py [--tests N] [-j N] [--build DIR] [--keep DIR]
+
+--build is the build tree with bin/ (default build/release, built first if
+bin/rateseries is missing); --keep keeps the generated series there.
+"""
+
+import argparse
+import ctypes
+import os
+import random
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXAMPLES = os.path.join(ROOT, "examples")
+PR_SET_CHILD_SUBREAPER = 36
+GOAL_SPEEDUP = 5.0
+GOAL_CPU_PER_FIGURE = 0.15
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def reap():
+    """Waits for every orphan this subreaper inherited."""
+    while True:
+        try:
+            os.wait()
+        except ChildProcessError:
+            return
+
+
+def measure(command, **kwargs):
+    """(wall seconds, CPU seconds of all processes started, exit code)."""
+    before = children_cpu()
+    start = time.monotonic()
+    code = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
+                          **kwargs).returncode
+    reap()
+    return time.monotonic() - start, children_cpu() - before, code
+
+
+def varied_reference(source, target, rng):
+    with open(source) as data:
+        lines = data.read().splitlines()
+    out = []
+    for line in lines:
+        fields = line.split()
+        if line.startswith("#") or len(fields) != 7:
+            out.append(line)
+            continue
+        vx = float(fields[4]) * (1.0 + rng.gauss(0.0, 0.08))
+        out.append("%5s %7s %7s %6s %7.3f %7s %7s" % (*fields[:4], vx, *fields[5:]))
+    with open(target, "w") as data:
+        data.write("\n".join(out) + "\n")
+
+
+def generate(root, count, seed=1):
+    """A series file over `count` test folders below `root`; the tests as
+    (program, folder, arguments) for the loop."""
+    rng = random.Random(seed)
+    programs = ["windrate", "windrate", "profrate", "peakrate"]
+    tests = []
+    lines = ['title = "Benchmark"', "threshold = 66", ""]
+    for n in range(count):
+        program = programs[n % len(programs)]
+        folder = "runs/%s-%03d" % (program, n)
+        shutil.copytree(os.path.join(EXAMPLES, program), os.path.join(root, folder),
+                        ignore=shutil.ignore_patterns("*.png", "*.py", "expected*"))
+        arguments = []
+        lines += ["[[test]]", 'program = "%s"' % program, 'folder = "%s"' % folder]
+        if program == "windrate":
+            varied_reference(os.path.join(EXAMPLES, program, "vdi.dat"), os.path.join(root, folder, "vdi.dat"), rng)
+            arguments = ["wind.dmna", "vdi.dat"]
+            lines += ['wind = "wind.dmna"', 'data = "vdi.dat"']
+        lines.append("")
+        tests.append((program, folder, arguments))
+    with open(os.path.join(root, "series.toml"), "w") as series:
+        series.write("\n".join(lines))
+    return tests
+
+
+def loop_script(bin_dir, tests):
+    """The shell loop as a user writes it: program, then rateplot, per test."""
+    lines = ["set -u"]
+    for program, folder, arguments in tests:
+        args = " ".join([folder] + arguments)
+        lines.append('"%s/%s" %s --json > "%s.json"; "%s/rateplot" "%s.json" -o "%s.svg"'
+                     % (bin_dir, program, args, folder, bin_dir, folder, folder))
+    return "\n".join(lines) + "\n"
+
+
+def programs_cpu(bin_dir, tests, root):
+    """CPU seconds of the programs alone, run as rateseries runs them."""
+    total = 0.0
+    for program, folder, arguments in tests:
+        for extra in (["--json"], ["-l"] if program == "windrate" else []):
+            total += measure(["%s/%s" % (bin_dir, program), folder] + arguments + extra, cwd=root)[1]
+    return total
+
+
+def rateplot_launcher(bin_dir, work):
+    """bin/rateplot for the loop: the installed layout's launcher where the
+    build tree has none, running the sources."""
+    path = os.path.join(bin_dir, "rateplot")
+    if os.path.exists(path):
+        return bin_dir
+    folder = os.path.join(work, "bin")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "rateplot"), "w") as launcher:
+        launcher.write('#!/bin/sh\nPYTHONPATH="%s" exec /usr/bin/python3 -m rateplot "$@"\n' % ROOT)
+    os.chmod(os.path.join(folder, "rateplot"), 0o755)
+    for program in ("windrate", "profrate", "peakrate"):
+        os.symlink(os.path.join(bin_dir, program), os.path.join(folder, program))
+    return folder
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--tests", type=int, default=200)
+    parser.add_argument("-j", type=int, default=os.cpu_count())
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
+    if not os.path.exists(os.path.join(bin_dir, "rateseries")):
+        subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True)
+        subprocess.run(["cmake", "--build", "--preset", "release"], cwd=ROOT, check=True)
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+    work = args.keep or tempfile.mkdtemp(prefix="rateseries-bench-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        root = os.path.join(work, "series")
+        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(root)
+        tests = generate(root, args.tests)
+        programs = programs_cpu(bin_dir, tests, root)
+
+        series_wall, series_cpu, code = measure([sys.executable, os.path.join(bin_dir, "rateseries"), "series.toml",
+                                                 "-j", str(args.j), "--quiet"], cwd=root)
+        if code not in (0, 1):
+            raise SystemExit("rateseries ended with %d" % code)
+        loop_bin = rateplot_launcher(bin_dir, work)
+        with open(os.path.join(work, "loop.sh"), "w") as script:
+            script.write(loop_script(loop_bin, tests))
+        loop_wall, loop_cpu, _ = measure(["sh", os.path.join(work, "loop.sh")], cwd=root)
+        # The loop runs each program once (--json), rateseries twice (and the text report).
+        loop_programs = programs_cpu(bin_dir, [(p, f, a) for p, f, a in tests], root) / 2
+
+        figures = len(tests)
+        own = (series_cpu - programs) / figures
+        speedup = loop_wall / series_wall
+        print("tests: %d, -j %d, %d cores" % (figures, args.j, os.cpu_count()))
+        print("%-12s %10s %10s %16s" % ("", "wall (s)", "CPU (s)", "CPU/figure (s)"))
+        print("%-12s %10.1f %10.1f %16.3f" % ("rateseries", series_wall, series_cpu, own))
+        print("%-12s %10.1f %10.1f %16.3f" % ("loop", loop_wall, loop_cpu, (loop_cpu - loop_programs) / figures))
+        print("programs alone: %.1f CPU s (rateseries' two runs per test)" % programs)
+        print("speed-up: %.1f (goal %.0f), CPU per figure %.3f s (goal %.2f): %s" % (
+            speedup, GOAL_SPEEDUP, own, GOAL_CPU_PER_FIGURE,
+            "met" if speedup >= GOAL_SPEEDUP and own <= GOAL_CPU_PER_FIGURE else "NOT met"))
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
