@@ -14,7 +14,7 @@ import sys
 from datetime import datetime, timezone
 from pathlib import Path
 
-from rateseries import junit, messages, output, programs, report, series_run, seriesfile, summary
+from rateseries import junit, messages, output, programs, report, runner, series_run, seriesfile, summary
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -80,7 +80,7 @@ def run(argv, programs_folder):
     inputs = [series.path] + [base / t.folder for t in series.tests if (base / t.folder).exists()]
     shown = args.output if args.output is not None else output.default(series.path)
     target = output.check(shown, inputs)
-    versions = {program: programs.version(path) for program, path in found.items()}
+    versions = {program: programs.version(path, runner.Children()) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)

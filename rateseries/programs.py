@@ -3,12 +3,12 @@ rateseries as installed, or --bin), never on PATH and never anything a
 series file names, and their version as --version tells it."""
 
 import os
-import subprocess
 from pathlib import Path
 
 from rateseries import messages
 
 VERSION_TIMEOUT = 30
+VERSION_LIMIT = 40
 
 
 def _executable(folder, program):
@@ -34,12 +34,12 @@ def find(folder, needed):
     return found
 
 
-def version(path):
-    """The last word of the program's --version line, or "?" when it gives none."""
+def version(path, children):
+    """The last word of the program's --version line, or "?" when it gives none
+    (run as the tests are, so that a program that hangs or floods is ended)."""
     try:
-        proc = subprocess.run([str(path), "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=VERSION_TIMEOUT, check=False)
-    except (OSError, subprocess.SubprocessError):
+        out, code = children.run([str(path), "--version"], None, VERSION_TIMEOUT)
+    except OSError:
         return "?"
-    words = proc.stdout.decode("latin-1").split()
-    return words[-1] if proc.returncode == 0 and words else "?"
+    words = out.decode("latin-1").split() if isinstance(out, bytes) else []
+    return words[-1][:VERSION_LIMIT] if code == 0 and words else "?"

@@ -5,6 +5,7 @@ with its listing, -l). A run past the timeout is ended; Ctrl-C ends every
 child that is still running (Children.stop)."""
 
 import os
+import signal
 import subprocess
 import threading
 from dataclasses import dataclass
@@ -12,6 +13,12 @@ from pathlib import Path
 
 FOLDER_MISSING = "der Ordner {folder} fehlt"
 TIMED_OUT = "nach {seconds:g} s abgebrochen (--timeout)"
+TOO_MUCH = "mehr als {limit} MB Ausgabe, abgebrochen"
+# A document of 100,000 points is some 20 MB; past this a program is taken
+# to run away, and ended before it fills the memory.
+OUTPUT_LIMIT = 512 << 20
+CHUNK = 1 << 20
+POSIX = os.name == "posix"
 NOT_STARTED = "{program} kann nicht gestartet werden ({reason})"
 
 
@@ -22,6 +29,20 @@ class Outcome:
     document: bytes | None  # standard output of the --json run
     text: bytes | None  # standard output of the text run
     message: str | None  # why the run gave nothing to judge
+
+
+def _kill(proc):
+    try:
+        if POSIX:
+            os.killpg(proc.pid, signal.SIGKILL)
+        else:
+            proc.kill()
+    except OSError:
+        pass
+
+
+class TooMuch:
+    """The mark of a run that wrote more than OUTPUT_LIMIT bytes."""
 
 
 class Stopped(Exception):
@@ -37,22 +58,38 @@ class Children:
         self._stopping = False
 
     def run(self, argv, cwd, timeout):
-        """(standard output, exit code) of argv; exit code None at the timeout."""
+        """(standard output, exit code) of argv; (None, None) at the timeout,
+        (None, TooMuch) past OUTPUT_LIMIT bytes of output."""
         with self._lock:
             if self._stopping:
                 raise Stopped
+            # A group of its own, so that ending it ends whatever it started too.
             proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL)
+                                    stderr=subprocess.DEVNULL, start_new_session=POSIX)
             self._running.add(proc)
+        timed_out = threading.Event()
+
+        def end():
+            timed_out.set()
+            _kill(proc)
+        timer = threading.Timer(timeout, end)
+        timer.start()
         try:
-            try:
-                out, _ = proc.communicate(timeout=timeout)
-                return out, proc.returncode
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.communicate()
+            chunks, size = [], 0
+            while chunk := proc.stdout.read1(CHUNK):
+                chunks.append(chunk)
+                size += len(chunk)
+                if size > OUTPUT_LIMIT:
+                    _kill(proc)
+                    proc.wait()
+                    return None, TooMuch
+            code = proc.wait()
+            if timed_out.is_set():
                 return None, None
+            return b"".join(chunks), code
         finally:
+            timer.cancel()
+            proc.stdout.close()
             with self._lock:
                 self._running.discard(proc)
             if self._stopping:
@@ -63,10 +100,7 @@ class Children:
             self._stopping = True
             running = list(self._running)
         for proc in running:
-            try:
-                proc.kill()
-            except OSError:
-                pass
+            _kill(proc)
         for proc in running:
             try:
                 proc.wait(timeout=10)
@@ -93,9 +127,12 @@ def run(test, program_path, base, timeout, children):
         return Outcome(json_command, None, None, None, FOLDER_MISSING.format(folder=test.folder))
     try:
         document, code = children.run([str(program_path)] + json_command[1:], base, timeout)
-        if code is None:
-            return Outcome(json_command, None, None, None, TIMED_OUT.format(seconds=timeout))
-        text, _ = children.run([str(program_path)] + text_command[1:], base, timeout)
+        if code is None or code is TooMuch:
+            return Outcome(json_command, None, None, None, TIMED_OUT.format(seconds=timeout) if code is None
+                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20))
+        text, code_text = children.run([str(program_path)] + text_command[1:], base, timeout)
+        if code_text is None or code_text is TooMuch:
+            text = None
     except OSError as e:
         return Outcome(json_command, None, None, None,
                        NOT_STARTED.format(program=test.program, reason=e.strerror or e))

@@ -4,6 +4,7 @@ succeeded goes on to the figure pool; the verdicts come in as the figures
 are done. An interrupt ends the children and the workers and is raised on."""
 
 import json
+import os
 import queue
 from concurrent.futures import ThreadPoolExecutor
 
@@ -62,7 +63,8 @@ def run(series, programs, jobs, timeout, progress):
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children()
-    figures = pool.Pool(min(jobs, len(tests)))
+    # No more workers than cores: figures are work for the processor, not waiting.
+    figures = pool.Pool(min(jobs, len(tests), os.cpu_count() or 1))
     done = queue.Queue()
 
     def one(number, test):
@@ -79,7 +81,7 @@ def run(series, programs, jobs, timeout, progress):
         except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
             done.put(e)
 
-    threads = ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="test")
+    threads = ThreadPoolExecutor(max_workers=min(jobs, len(tests)), thread_name_prefix="test")
     try:
         for number, test in enumerate(tests, 1):
             threads.submit(one, number, test)

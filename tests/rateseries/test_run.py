@@ -270,6 +270,16 @@ class Programs(Case):
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
             ("passed", 0, None)])
 
+    def test_runaway_programs_are_ended(self):
+        # Output without end, and a child left behind that holds standard output open.
+        folder = self.fake_bin(peakrate="exec yes", profrate="sleep 300 & echo '{}'")
+        code, _ = self.run_series(test_table("peakrate", "peakrate") + test_table("profrate", "profrate"),
+                                  "--bin", folder, "--timeout", "10", "--quiet")
+        self.assertEqual(code, 3)
+        self.assertEqual([t["message"] for t in support.summary(self.report)["tests"]],
+                         ["mehr als 512 MB Ausgabe, abgebrochen", "nach 10 s abgebrochen (--timeout)"])
+        self.assertEqual(_processes_in(self.series.root), [])
+
     def test_a_document_rateplot_refuses_fails_its_test(self):
         folder = self.fake_bin(peakrate='echo \'{"program": "peakrate", "version": "1", "folder": "x"}\'')
         code, _ = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
