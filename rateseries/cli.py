@@ -8,6 +8,7 @@ written. 130 interrupted: the previous report is left as it was."""
 
 import argparse
 import math
+import re
 import os
 import signal
 import sys
@@ -21,10 +22,24 @@ from rateseries.results import Run
 DEFAULT_TIMEOUT = 600
 
 
+# argparse's words for the faults it finds, and rateseries' German for them.
+_ARGPARSE = [
+    (re.compile(r"argument (\S+): invalid \w+ value: '(.*)'$"), messages.NOT_POSITIVE, ("option", "value")),
+    (re.compile(r"argument (\S+): expected one argument$"), messages.MISSING_ARGUMENT, ("option",)),
+    (re.compile(r"the following arguments are required: "), messages.NO_SERIES, ()),
+    (re.compile(r"unrecognized arguments: (.*)$"), messages.UNKNOWN_ARGUMENTS, ("arguments",)),
+]
+
+
 class _Parser(argparse.ArgumentParser):
     # One line on standard error and exit code 2, as for every other failure.
     def error(self, message):
-        raise messages.Failure(messages.USAGE_LINE.format(message=message))
+        for pattern, text, fields in _ARGPARSE:
+            match = pattern.match(message)
+            if match:
+                message = text.format(**dict(zip(fields, match.groups())))
+                break
+        raise messages.Failure(messages.USAGE_LINE.format(message=messages.visible(message)))
 
 
 def _positive(kind):

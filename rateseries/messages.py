@@ -4,7 +4,7 @@ by rateplot's guard, which also turns an interrupt or an unexpected fault
 into one line; the man page lists the messages, a test holds the two together."""
 
 from rateplot import messages as rateplot_messages
-from rateplot.messages import Failure, visible  # noqa: F401  (rateseries' failures are rateplot's kind)
+from rateplot.messages import Failure, system_text, visible  # noqa: F401  (rateseries' failures are rateplot's kind)
 
 # Exit codes: the gate of a series.
 PASSED = 0
@@ -41,12 +41,24 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
+# The command line's faults, in USAGE_LINE.
+NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
+MISSING_ARGUMENT = "{option} braucht einen Wert"
+NO_SERIES = "keine Testreihe angegeben"
+UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, BAD_EPOCH,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]
 
+
+
+def shown(name):
+    """A file or folder name as the programs show it (bytes that are no UTF-8
+    taken as ISO-8859-1), control characters as escapes."""
+    return visible(system_text(name))

@@ -38,14 +38,14 @@ def check(target, inputs):
     file, is or holds one of `inputs` (series file, test folders), which
     putting the new report in its place would remove, or is a folder with
     content that no run of rateseries wrote. Inside a test folder it may lie."""
-    shown = messages.visible(os.fsdecode(target))
+    shown = messages.shown(os.fsdecode(target))
     path = Path(os.path.realpath(target))
     if path.exists() and not path.is_dir():
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
     for item in inputs:
         real = Path(os.path.realpath(item))
         if _inside(real, path):
-            raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=shown, other=messages.visible(os.fsdecode(item))))
+            raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=shown, other=messages.shown(os.fsdecode(item))))
     if path.is_dir():
         try:
             empty = not any(path.iterdir())
@@ -68,7 +68,7 @@ class Building:
 
     def __init__(self, target, shown):
         self.target = target
-        self.shown = messages.visible(os.fsdecode(shown))
+        self.shown = messages.shown(os.fsdecode(shown))
         try:
             target.parent.mkdir(parents=True, exist_ok=True)
             self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))

@@ -29,7 +29,7 @@ def find(folder, needed):
         path = _executable(folder, program)
         if path is None:
             raise messages.Failure(messages.PROGRAM_MISSING.format(
-                program=program, folder=messages.visible(os.fsdecode(folder))))
+                program=program, folder=messages.shown(os.fsdecode(folder))))
         found[program] = path
     return found
 

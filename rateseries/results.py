@@ -25,7 +25,8 @@ class Result:
     def stem(self):
         """The test's files in tests/: its number keeps them apart and in
         order, its name (reduced to safe characters) tells them apart."""
-        return "%03d-%s" % (self.number, re.sub(r"[^A-Za-z0-9._-]+", "_", self.test.name).strip("._")[:60])
+        safe = re.sub(r"[^A-Za-z0-9._-]+", "_", self.test.name).strip("._")[:60]
+        return "%03d-%s" % (self.number, safe or "test")
 
 
 @dataclass

@@ -71,7 +71,7 @@ class _Checker:
 
 
 def _parse(path):
-    shown = messages.visible(os.fsdecode(path))
+    shown = messages.shown(os.fsdecode(path))
     try:
         data = Path(path).read_bytes()
     except OSError as e:
@@ -143,11 +143,11 @@ def read(path):
         folders = _folders(base, check.text(entry, "folder"), check)
         if named is not None and len(folders) > 1:
             # One name for several folders: each test gets the folder's name after it.
-            names = ["%s/%s" % (named, messages.visible(Path(folder).name)) for folder in folders]
+            names = ["%s/%s" % (named, messages.shown(Path(folder).name)) for folder in folders]
         elif named is not None:
             names = [named]
         else:
-            names = [messages.visible((base / folder).resolve().name or folder) for folder in folders]
+            names = [messages.shown((base / folder).resolve().name or folder) for folder in folders]
         for name, folder in zip(names, folders):
             if name in seen:
                 check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))

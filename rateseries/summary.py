@@ -9,8 +9,8 @@ def _test(result):
     return {
         "name": result.test.name,
         "program": result.test.program,
-        "folder": messages.visible(result.test.folder),
-        "command": [messages.visible(a) for a in result.command],
+        "folder": messages.shown(result.test.folder),
+        "command": [messages.shown(a) for a in result.command],
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
         "figures": result.figures,

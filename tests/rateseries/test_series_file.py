@@ -62,6 +62,24 @@ class BadSeriesFile(unittest.TestCase):
                 self.assertEqual((code, out, err), (2, "", "rateseries: series.toml: %s\n" % line))
                 self.assertFalse((self.series.root / "series-report").exists())
 
+    def test_bad_command_lines(self):
+        self.series.write(test_table("profrate", "profrate"))
+        for arguments, line in [
+            (["series.toml", "-j", "0"], '-j: "0" ist keine positive Zahl'),
+            (["series.toml", "--timeout", "nan"], '--timeout: "nan" ist keine positive Zahl'),
+            (["series.toml", "--timeout"], "--timeout braucht einen Wert"),
+            ([], "keine Testreihe angegeben"),
+            (["series.toml", "--farbe"], "unbekannte Argumente: --farbe"),
+            (["series.toml", "zwei.toml"], "unbekannte Argumente: zwei.toml"),
+        ]:
+            with self.subTest(arguments):
+                code, out, err = support.run(arguments, cwd=self.series.root)
+                self.assertEqual((code, out, err), (2, "", "rateseries: %s (rateseries --help)\n" % line))
+        self.assertFalse((self.series.root / "series-report").exists())
+        code, out, _ = support.run(["--help"], cwd=self.series.root)
+        self.assertEqual(code, 0)
+        self.assertIn("Exit-Code: 0 alle Tests bestanden", out)
+
     def test_not_utf8_and_unreadable(self):
         (self.series.root / "latin1.toml").write_bytes(b"title = '\xfc'\n")
         code, _, err = support.run(["latin1.toml"], cwd=self.series.root)
