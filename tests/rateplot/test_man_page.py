@@ -2,37 +2,27 @@
 that rateplot can print (the texts of rateplot/messages.py, their
 placeholders standing for the page's italic names)."""
 
-import os
-import re
-import subprocess
+import sys
 import unittest
 
 import support
 
-from rateplot import messages
+sys.path.insert(0, str(support.SOURCE / "tests" / "support"))
 
-GROFF = os.environ.get("GROFF", "groff")
+import man_page  # noqa: E402
+from rateplot import messages  # noqa: E402
+
 PAGE = support.SOURCE / "man" / "rateplot.1"
-
-
-def groff(*options):
-    return subprocess.run([GROFF, "-man", *options, str(PAGE)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=60, check=False)
 
 
 class ManPage(unittest.TestCase):
     def test_renders_without_warnings(self):
-        result = groff("-ww", "-Tlatin1")
+        result = man_page.groff(PAGE, "-ww", "-Tlatin1")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertNotEqual(result.stdout, b"")
 
     def test_shows_every_message(self):
-        # Wide lines, so that no message is broken; plain text without bold or underline.
-        rendered = groff("-Tlatin1", "-P-cbou", "-rLL=400n").stdout.decode("latin-1")
-        for message in messages.ALL:
-            for piece in re.split(r"\{\w+\}", message):
-                with self.subTest(message=message, piece=piece):
-                    self.assertIn(piece, rendered)
+        self.assertEqual(man_page.missing_pieces(man_page.rendered(PAGE), messages.ALL), [])
 
 
 if __name__ == "__main__":

@@ -107,49 +107,33 @@ else
   echo "skip  rateseries from the zip: no interpreter with matplotlib, jinja2 and tqdm"
 fi
 
-# rateplot.cmd runs the launcher beside it with the python.exe on PATH,
-# arguments with blanks whole, and hands back its exit code; without a
-# python.exe it says what is missing and ends with 2.
+# A .cmd runs the launcher beside it with the python.exe on PATH, arguments
+# with blanks whole, and hands back its exit code; without a python.exe it
+# says what is missing and ends with 2.
 mkdir "$work/python"
 cp "$echo_arguments" "$work/python/python.exe"
 python_dir=$(run_wine winepath -w "$work/python" | tr -d '\r')
-printf '@set PATH=%s;%%PATH%%\r\n@..\\bin\\rateplot.cmd "mein Bild.json" -o x.pdf\r\n' "$python_dir" >"$top/examples/plot.cmd"
-printf '@set PATH=C:\\windows\\system32\r\n@..\\bin\\rateplot.cmd x.json\r\n' >"$top/examples/no-python.cmd"
-code=0
-(cd "$top/examples" && run_wine cmd /c plot.cmd) >"$work/plot.out" 2>&1 || code=$?
-printf '%s\nmein Bild.json\n-o\nx.pdf\n' "$(run_wine winepath -w "$top/bin/rateplot" | tr -d '\r')" >"$work/plot.expected"
-if [ "$code" -ne 3 ] || ! tr -d '\r' <"$work/plot.out" | cmp -s - "$work/plot.expected"; then
-  echo "rateplot.cmd ran python.exe with (exit code $code):"
-  cat "$work/plot.out"
-  exit 1
-fi
-code=0
-(cd "$top/examples" && run_wine cmd /c no-python.cmd) >"$work/plot.out" 2>&1 || code=$?
-if [ "$code" -ne 2 ] || [ "$(tr -d '\r' <"$work/plot.out")" != "rateplot braucht Python 3 mit matplotlib, siehe README.md" ]; then
-  echo "rateplot.cmd without Python said (exit code $code):"
-  cat "$work/plot.out"
-  exit 1
-fi
-echo "ok    rateplot.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
-
-# rateseries.cmd alike: the launcher beside it with the arguments whole and
-# its exit code; without a python.exe it says what is missing.
-printf '@set PATH=%s;%%PATH%%\r\n@..\\bin\\rateseries.cmd "meine Reihe.toml" -j 2\r\n' "$python_dir" >"$top/examples/series.cmd"
-printf '@set PATH=C:\\windows\\system32\r\n@..\\bin\\rateseries.cmd series.toml\r\n' >"$top/examples/no-python-series.cmd"
-code=0
-(cd "$top/examples" && run_wine cmd /c series.cmd) >"$work/series.out" 2>&1 || code=$?
-printf '%s\nmeine Reihe.toml\n-j\n2\n' "$(run_wine winepath -w "$top/bin/rateseries" | tr -d '\r')" >"$work/series.expected"
-if [ "$code" -ne 3 ] || ! tr -d '\r' <"$work/series.out" | cmp -s - "$work/series.expected"; then
-  echo "rateseries.cmd ran python.exe with (exit code $code):"
-  cat "$work/series.out"
-  exit 1
-fi
-code=0
-(cd "$top/examples" && run_wine cmd /c no-python-series.cmd) >"$work/series.out" 2>&1 || code=$?
-if [ "$code" -ne 2 ] ||
-  [ "$(tr -d '\r' <"$work/series.out")" != "rateseries braucht Python 3 mit matplotlib, jinja2 und tqdm, siehe README.md" ]; then
-  echo "rateseries.cmd without Python said (exit code $code):"
-  cat "$work/series.out"
-  exit 1
-fi
-echo "ok    rateseries.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
+# check_cmd NAME MESSAGE: NAME.cmd with a blank in its first argument, then
+# without python.exe, where it must say MESSAGE.
+check_cmd() {
+  printf '@set PATH=%s;%%PATH%%\r\n@..\\bin\\%s.cmd "mein Bild.json" -o x.pdf\r\n' "$python_dir" "$1" >"$top/examples/with.cmd"
+  printf '@set PATH=C:\\windows\\system32\r\n@..\\bin\\%s.cmd x.json\r\n' "$1" >"$top/examples/without.cmd"
+  code=0
+  (cd "$top/examples" && run_wine cmd /c with.cmd) >"$work/cmd.out" 2>&1 || code=$?
+  printf '%s\nmein Bild.json\n-o\nx.pdf\n' "$(run_wine winepath -w "$top/bin/$1" | tr -d '\r')" >"$work/cmd.expected"
+  if [ "$code" -ne 3 ] || ! tr -d '\r' <"$work/cmd.out" | cmp -s - "$work/cmd.expected"; then
+    echo "$1.cmd ran python.exe with (exit code $code):"
+    cat "$work/cmd.out"
+    exit 1
+  fi
+  code=0
+  (cd "$top/examples" && run_wine cmd /c without.cmd) >"$work/cmd.out" 2>&1 || code=$?
+  if [ "$code" -ne 2 ] || [ "$(tr -d '\r' <"$work/cmd.out")" != "$2" ]; then
+    echo "$1.cmd without Python said (exit code $code):"
+    cat "$work/cmd.out"
+    exit 1
+  fi
+  echo "ok    $1.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
+}
+check_cmd rateplot "rateplot braucht Python 3 mit matplotlib, siehe README.md"
+check_cmd rateseries "rateseries braucht Python 3 mit matplotlib, jinja2 und tqdm, siehe README.md"
