@@ -38,6 +38,8 @@ void answerWithoutRun(const CommandLine& line, const Program& program) {
                "  --version   Version des Programms\n"
                "  --          Ende der Optionen\n",
                stdout);
+    // Where to read on: the man page, which the Windows zip carries as text.
+    std::printf("Mehr: man %s (Windows: man\\%s.txt)\n", program.name, program.name);
     finish(exit_code::kOk);
   }
   if (line.version) {

@@ -21,6 +21,7 @@ HELP_OPTIONS = (
     "  --help      diese Hilfe\n"
     "  --version   Version des Programms\n"
     "  --          Ende der Optionen\n"
+    "Mehr: man %(program)s (Windows: man\\%(program)s.txt)\n"
 )
 
 
@@ -87,7 +88,8 @@ class ProgramTest(unittest.TestCase):
 
     def test_help_and_version(self):
         self.write(self.root)
-        help_text = (self.usage + "\n" + self.help_lines + HELP_OPTIONS).encode("latin-1")
+        help_text = (self.usage + "\n" + self.help_lines
+                     + HELP_OPTIONS % {"program": self.program}).encode("latin-1")
         version = ("%s %s\n" % (self.program, self.version)).encode("latin-1")
         first = self.args[:1]
         cases = [
