@@ -1,7 +1,7 @@
 #pragma once
 
+#include <deque>
 #include <string>
-#include <vector>
 
 // One reference point: its number, position (Z above the ground), the
 // reference velocities and, once evaluated, the normalised model velocities.
@@ -23,7 +23,10 @@ struct VdiRec {
 struct Reference {
   std::string Path;     // the test folder
   std::string VdiName;  // the data set name inside it, extension included
-  std::vector<VdiRec> Vdi;
+  // The records in the order of the file. A deque, so that the reader can
+  // add them in its one pass without ever moving them to a larger array:
+  // its peak memory is the records themselves.
+  std::deque<VdiRec> Vdi;
   double X1 = 0.0;  // evaluation box, in the frame in which the inflow runs along +x
   double X2 = 0.0;
   double Y1 = 0.0;
