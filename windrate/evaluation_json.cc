@@ -26,7 +26,7 @@ void mark(JsonOut& out, char mark) {
 }
 
 // One row of the listing, member by member.
-void point(JsonOut& out, int nr, const VdiRec& point, const BoxPoint& inBox) {
+void point(JsonOut& out, int nr, const VdiRec& point) {
   out.raw("{\"nr\":").number(static_cast<long long>(nr));
   out.raw(",\"index\":").number(static_cast<long long>(point.Index));
   out.raw(",\"x\":").number(point.X).raw(",\"y\":").number(point.Y).raw(",\"z\":").number(point.Z);
@@ -39,11 +39,11 @@ void point(JsonOut& out, int nr, const VdiRec& point, const BoxPoint& inBox) {
     out.raw("[null,null,null]");
   }
   out.raw(",\"hit\":[");
-  mark(out, inBox.marks[0]);
+  mark(out, point.Marks[0]);
   out.raw(",");
-  mark(out, inBox.marks[1]);
+  mark(out, point.Marks[1]);
   out.raw(",");
-  mark(out, inBox.marks[2]);
+  mark(out, point.Marks[2]);
   out.raw("]}");
 }
 
@@ -73,9 +73,10 @@ void writeEvaluation(const Reference& reference, const Evaluation& evaluation, g
   out.raw(text).raw("\"points\":[");
   // The running number of the listing, without gaps.
   int nr = 1;
-  for (const BoxPoint& inBox : evaluation.points) {
+  for (const VdiRec& inBox : reference.Vdi) {
+    if (!inBox.InBox) continue;
     if (nr > 1) out.raw(",");
-    point(out, nr, reference.Vdi[inBox.vdi], inBox);
+    point(out, nr, inBox);
     ++nr;
   }
   out.raw("]");

@@ -17,7 +17,14 @@ struct VdiRec {
   double Wy = 0.0;
   double Wz = 0.0;
   bool HasWind = false;  // the wind field gave a model wind at the point
+  // Set by the evaluation: whether the point lies inside the evaluation box,
+  // and for such a point the outcome of each component's comparison, '1' a
+  // hit, '0' a miss, '-' not compared. They fill the record's padding, so the
+  // outcome costs no memory of its own.
+  bool InBox = false;
+  char Marks[3] = {'-', '-', '-'};
 };
+static_assert(sizeof(VdiRec) == 8 + 9 * sizeof(double) + 8, "the marks fill the padding");
 
 // The reference data set with the parameters of its test.
 struct Reference {
