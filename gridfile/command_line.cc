@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gridfile/exit_codes.h"
+#include "gridfile/failure.h"
 #include "gridfile/output.h"
 #include "gridfile/report.h"
 

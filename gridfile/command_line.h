@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-
 namespace gridfile {
 
 // A program's command line: the options every program shares, wherever
