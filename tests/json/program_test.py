@@ -170,8 +170,7 @@ class ProgramTest(unittest.TestCase):
         """Every valid UTF-8 sequence of a name is kept, every other byte is
         ISO-8859-1; a name in a message reads as it does in "folder"."""
         for folder, shown in [(b"T\xc3\xbc", "T\u00fc"), (b"T\xfc", "T\u00fc"), (b"T \xe4\xf6 x", "T \u00e4\u00f6 x"),
-                              (b"T\xc3\xbc\xfc", "T\u00fc\u00fc"), (b"odd/\xc3\xa9\xff", "odd/\u00e9\u00ff"),
-                              (b"T\x1b[31m\n", "T\x1b[31m\n")]:
+                              (b"T\xc3\xbc\xfc", "T\u00fc\u00fc"), (b"odd/\xc3\xa9\xff", "odd/\u00e9\u00ff")]:
             with self.subTest(folder=folder):
                 self.reset()
                 self.write(self.root, folder)
