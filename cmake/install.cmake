@@ -1,9 +1,10 @@
 # Where `cmake --install` puts things. On Linux the layout command-line tools
 # use: the programs in bin/, a man page each in share/man/man1/, the README
-# and the example test folders in share/doc/<package>/ with the JSON Schemas
-# of the --json documents in its schema/, rateplot's Python package in
-# share/<package>/. On Windows a folder to unpack anywhere: the programs in
-# bin/, the README, the examples and the schemas at its top, the man pages
+# with docs/, the changelog, the licence and the example test folders in
+# share/doc/<package>/ with the JSON Schemas of the --json documents in its
+# schema/, rateplot's Python package in share/<package>/. On Windows a folder
+# to unpack anywhere: the programs in bin/, the README with docs/, the
+# changelog, the licence, the examples and the schemas at its top, the man pages
 # rendered as text in man/ (Windows has no man), rateplot as on Linux with a
 # .cmd beside its launcher for cmd and PowerShell.
 set(tool_programs windrate profrate peakrate)
@@ -29,30 +30,40 @@ else()
     install(FILES "man/${page}.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   endforeach()
 endif()
-# rateplot: its launcher finds the package in ../share/windrate-tools/ from
-# its own folder, in any prefix.
-install(PROGRAMS rateplot/launcher.py DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME rateplot)
+
+# python_command(<name>): the Python command <name>, whose package is the
+# source folder <name>/ with its launcher <name>/launcher.py. Installed, the
+# launcher is bin/<name> and finds the package in ../share/windrate-tools/
+# from its own folder, in any prefix. The build tree mirrors that layout
+# (the launcher copied into bin/, the package linked into
+# share/windrate-tools/), so build/<preset>/bin/<name> runs as installed and
+# sees every edit of the package at once.
+function(python_command name)
+  set(package_dir "${CMAKE_INSTALL_DATADIR}/windrate-tools")
+  install(PROGRAMS "${name}/launcher.py" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${name}")
+  install(DIRECTORY "${name}" DESTINATION "${package_dir}"
+    FILES_MATCHING PATTERN "*.py" REGEX "/templates/[^/]+$"
+    PATTERN launcher.py EXCLUDE
+    PATTERN __pycache__ EXCLUDE)
+  configure_file("${name}/launcher.py" "${PROJECT_BINARY_DIR}/bin/${name}" COPYONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/${package_dir}")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${name}" "${PROJECT_BINARY_DIR}/${package_dir}/${name}" SYMBOLIC)
+endfunction()
+
+python_command(rateplot)
 if(WIN32)
   install(FILES rateplot/rateplot.cmd DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
-install(DIRECTORY rateplot DESTINATION "${CMAKE_INSTALL_DATADIR}/windrate-tools"
-  FILES_MATCHING PATTERN "*.py"
-  PATTERN launcher.py EXCLUDE
-  PATTERN __pycache__ EXCLUDE)
-install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# The pages the README links to, beside it as in the source tree, so that its
+# links and the figures they show hold in an installation too.
+install(DIRECTORY docs/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs" FILES_MATCHING PATTERN "*.md")
 install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples"
   PATTERN CMakeLists.txt EXCLUDE
   PATTERN __pycache__ EXCLUDE)
 install(DIRECTORY schema/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/schema" FILES_MATCHING PATTERN "*.schema.json")
-# rateseries as rateplot, its templates with its package; in the build tree
-# a launcher in bin/ that runs the sources beside the built programs.
-install(PROGRAMS rateseries/launcher.py DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME rateseries)
+python_command(rateseries)
 if(WIN32)
   install(FILES rateseries/rateseries.cmd DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
-install(DIRECTORY rateseries DESTINATION "${CMAKE_INSTALL_DATADIR}/windrate-tools"
-  FILES_MATCHING PATTERN "*.py" PATTERN "*.html" PATTERN "*.css"
-  PATTERN launcher.py EXCLUDE
-  PATTERN __pycache__ EXCLUDE)
-configure_file(rateseries/build_tree.py.in "${PROJECT_BINARY_DIR}/bin/rateseries" @ONLY
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

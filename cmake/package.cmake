@@ -1,8 +1,32 @@
 # `cpack -G DEB` (or `cpack --preset deb`) packs what `cmake --install`
 # installs into a Debian package.
 set(PACKAGE_VERSION "${PROJECT_VERSION}" CACHE STRING "Version of the packaged programs")
-set(PACKAGE_CONTACT "windrate-tools maintainers <maintainers@example.org>"
-  CACHE STRING "Maintainer of the package: name <address>")
+# The maintainer is whoever builds the package: by default Debian's
+# DEBFULLNAME and DEBEMAIL, as dch and dh_make take them, else the git
+# identity of the source tree. Without either the programs build and test as
+# usual, and packing a .deb asks for -DPACKAGE_CONTACT="Name <address>".
+if(NOT DEFINED CACHE{PACKAGE_CONTACT})
+  set(contact "")
+  if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+    set(contact "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    find_program(GIT git)
+    if(GIT)
+      execute_process(COMMAND "${GIT}" config user.name WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+        OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      execute_process(COMMAND "${GIT}" config user.email WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+        OUTPUT_VARIABLE address OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(name AND address)
+        set(contact "${name} <${address}>")
+      endif()
+    endif()
+  endif()
+  set(PACKAGE_CONTACT "${contact}" CACHE STRING "Maintainer of the Debian package: Name <address>")
+endif()
+if(NOT PACKAGE_CONTACT)
+  message(STATUS "No package maintainer known: packing a .deb needs -DPACKAGE_CONTACT=\"Name <address>\" "
+                 "(or DEBFULLNAME and DEBEMAIL in the environment)")
+endif()
 
 set(CPACK_PACKAGE_NAME "windrate-tools")
 set(CPACK_PACKAGE_VERSION "${PACKAGE_VERSION}")
@@ -28,5 +52,19 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # it, added to what rateplot needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-jinja2, python3-tqdm")
+# The licence as Debian's copyright file, in the machine-readable format.
+if(NOT WIN32)
+  file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+  string(REGEX REPLACE "^MIT License\n\n(Copyright \\(c\\) )?([^\n]*)\n\n" "" licence_body "${licence}")
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+  set(licence_holder "${CMAKE_MATCH_1}")
+  string(STRIP "${licence_body}" licence_body)
+  string(REPLACE "\n\n" "\n.\n" licence_body "${licence_body}")
+  string(REPLACE "\n" "\n " licence_body "${licence_body}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+endif()
+# Packing without a maintainer stops with a message that says what to set.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/package_check.cmake")
 
 include(CPack)

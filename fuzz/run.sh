@@ -8,17 +8,14 @@
 # New inputs that reach new code are kept in build-fuzz/corpus/<target>/, the
 # output in build-fuzz/logs/<target>.log. A crash, a sanitizer report, a leak
 # or a time-out leaves its input in build-fuzz/artifacts/<target>/ and makes
-# the script fail.
+# the script fail. Installs clang and libFuzzer first where they are missing.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=${*:-lines wind_field reference profile_grids case_grids}
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz/run.sh: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev)" >&2
-  exit 1
-fi
+scripts/install-packages.sh build fuzz
 flags="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo"
 if [ -n "${CI:-}" ]; then
   flags="$flags -DWARNINGS_AS_ERRORS=ON"

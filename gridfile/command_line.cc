@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gridfile/exit_codes.h"
+#include "gridfile/failure.h"
 #include "gridfile/output.h"
 #include "gridfile/report.h"
 
@@ -31,13 +32,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
 
 void answerWithoutRun(const CommandLine& line, const Program& program) {
   if (line.help) {
-    std::fputs(program.usage.message.c_str(), stdout);
+    std::fputs(program.usage, stdout);
     std::fputs(program.ownOptions, stdout);
     std::fputs("  --json      Bericht als JSON-Dokument (UTF-8)\n"
                "  --help      diese Hilfe\n"
                "  --version   Version des Programms\n"
                "  --          Ende der Optionen\n",
                stdout);
+    // Where to read on: the man page, which the Windows zip carries as text.
+    std::printf("Mehr: man %s (Windows: man\\%s.txt)\n", program.name, program.name);
     finish(exit_code::kOk);
   }
   if (line.version) {
@@ -45,9 +48,9 @@ void answerWithoutRun(const CommandLine& line, const Program& program) {
     finish(exit_code::kOk);
   }
   if (line.positional.size() < program.needed) {
-    if (!line.json) finish(program.usage);
+    if (!line.json) finish(Failure{program.usage, exit_code::kOk});
     Report report = startReport(program.name, true);
-    report.document["usage"] = textFromLatin1(withoutLineEnd(program.usage.message));
+    setMember(report, "usage", textFromBytes(withoutLineEnd(program.usage)));
     finish(report);
   }
 }

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "gridfile/failure.h"
-
 namespace gridfile {
 
 // A program's command line: the options every program shares, wherever
@@ -23,7 +21,7 @@ CommandLine parseCommandLine(int argc, char** argv);
 // What identifies a program to the shared options.
 struct Program {
   const char* name;
-  Failure usage;           // the usage line, ending the run with exit code 0
+  const char* usage;       // the usage line, ending the run with exit code 0
   const char* ownOptions;  // help lines of the program's own options, or ""
   std::size_t needed;      // positional arguments a run needs
 };

@@ -1,6 +1,7 @@
 #include "gridfile/report.h"
 
 #include <cstdio>
+#include <new>
 
 #include "gridfile/exit_codes.h"
 #include "gridfile/output.h"
@@ -38,75 +39,93 @@ std::size_t multiByteSequence(std::string_view text, std::size_t pos) {
   return length;
 }
 
-void appendLatin1(std::string& out, unsigned char byte) {
-  if (byte < 0x80) {
-    out += static_cast<char>(byte);
-  } else {
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-  }
-}
+void write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// Every byte of `text` as the ISO-8859-1 letter it stands for.
-std::string latin1Bytes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (const char c : text) appendLatin1(out, static_cast<unsigned char>(c));
-  return out;
-}
-
-[[noreturn]] void writeAndFinish(const Json& document, int code) {
-  std::string text = document.dump();
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
+// The "error" member and the end of a failure document; `message` is the
+// rendered JSON string.
+[[noreturn]] void writeFailure(const Report& report, int code, std::string_view message) {
+  // The status a shell sees: windrate's -1 is 255.
+  const int status = code & 0xFF;
+  write(report.text);
+  std::fprintf(stdout, ",\"error\":{\"exit_code\":%d,\"message\":", status);
+  write(message);
+  write("}}\n");
   finish(code);
 }
+
+// A failure's message as the "message" of a document: a JSON string of the
+// text without its line feed and without a leading "*** ".
+std::string renderedMessage(const Failure& failure) {
+  std::string_view message = withoutLineEnd(failure.message);
+  if (message.starts_with("*** ")) message.remove_prefix(4);
+  return Json(textFromBytes(message)).dump();
+}
+
+// The failure of a lack of memory and its message rendered, made when the
+// program starts, so that ending the process for a lack of memory takes none.
+const Failure kNoMemory = noMemory();
+const std::string kNoMemoryJson = renderedMessage(kNoMemory);
 
 }  // namespace
 
 Report startReport(const char* program, bool json) {
-  Report report{json, Json::object()};
+  Report report;
+  report.json = json;
   if (json) {
-    report.document["program"] = program;
-    report.document["version"] = kVersion;
+    setMember(report, "program", program);
+    setMember(report, "version", kVersion);
   }
   return report;
 }
 
+void setMember(Report& report, const char* key, Json value) {
+  report.members[key] = std::move(value);
+  std::string text = report.members.dump();
+  text.pop_back();
+  report.text = std::move(text);
+}
+
+void openDocument(Report& report) {
+  write(report.text);
+  report.opened = true;
+}
+
 void finish(const Report& report) {
-  if (report.json) writeAndFinish(report.document, exit_code::kOk);
+  if (report.json) {
+    if (!report.opened) write(report.text);
+    write("}\n");
+  }
   finish(exit_code::kOk);
 }
 
-void finish(Report& report, const Failure& failure) {
+void finish(const Report& report, const Failure& failure) {
   if (!report.json) finish(failure);
-  std::string_view message = withoutLineEnd(failure.message);
-  if (message.starts_with("*** ")) message.remove_prefix(4);
-  // The status a shell sees: windrate's -1 is 255.
-  report.document["error"] = {{"exit_code", failure.code & 0xFF}, {"message", textFromLatin1(message)}};
-  writeAndFinish(report.document, failure.code);
-}
-
-std::string textFromName(std::string_view name) {
-  for (std::size_t pos = 0; pos < name.size(); ++pos) {
-    if (static_cast<unsigned char>(name[pos]) < 0x80) continue;
-    const std::size_t length = multiByteSequence(name, pos);
-    if (length == 0) return latin1Bytes(name);
-    pos += length - 1;
+  std::string rendered;
+  try {
+    rendered = renderedMessage(failure);
+  } catch (const std::bad_alloc&) {
+    finishWithoutMemory(report);
   }
-  return std::string(name);
+  writeFailure(report, failure.code, rendered);
 }
 
-std::string textFromLatin1(std::string_view text) {
+void finishWithoutMemory(const Report& report) {
+  if (report.json) writeFailure(report, kNoMemory.code, kNoMemoryJson);
+  finish(kNoMemory);
+}
+
+std::string textFromBytes(std::string_view bytes) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const std::size_t length = multiByteSequence(text, pos);
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    const auto byte = static_cast<unsigned char>(bytes[pos]);
+    const std::size_t length = byte < 0x80 ? 1 : multiByteSequence(bytes, pos);
     if (length > 0) {
-      out.append(text.substr(pos, length));
+      out.append(bytes.substr(pos, length));
       pos += length - 1;
     } else {
-      appendLatin1(out, static_cast<unsigned char>(text[pos]));
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
   return out;

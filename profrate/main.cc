@@ -1,14 +1,11 @@
 // profrate: compares a model run's concentration grid and its deviations
 // with the measured data of the test along two vertical profiles.
 
-#include <new>
 #include <string>
+#include <vector>
 
-#include "gridfile/command_line.h"
-#include "gridfile/exit_codes.h"
-#include "gridfile/failure.h"
-#include "gridfile/output.h"
 #include "gridfile/print.h"
+#include "gridfile/program.h"
 #include "gridfile/report.h"
 #include "profrate/grid_reader.h"
 #include "profrate/grids.h"
@@ -17,11 +14,12 @@
 
 namespace {
 
-void run(const std::string& folder, gridfile::Report& report) {
-  gridfile::Json* profiles = nullptr;
+void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
+  const std::string& folder = arguments[0];
+  gridfile::Json profiles = gridfile::Json::array();
   if (report.json) {
-    report.document["folder"] = gridfile::textFromName(folder);
-    profiles = &(report.document["profiles"] = gridfile::Json::array());
+    gridfile::setMember(report, "folder", gridfile::textFromBytes(folder));
+    gridfile::setMember(report, "profiles", profiles);
   } else {
     // The banner opens the output of failed runs too.
     gridfile::print("Test %s:\n", folder.c_str());
@@ -35,23 +33,16 @@ void run(const std::string& folder, gridfile::Report& report) {
     printReport(grids, data);
     return;
   }
-  for (const Position& position : kProfiles) appendProfile(profileAt(position, grids, data), *profiles);
+  // Each profile goes into the document when it is complete, so a fault in
+  // the second leaves the first in the failure document.
+  for (const Position& position : kProfiles) {
+    appendProfile(profileAt(position, grids, data), profiles);
+    gridfile::setMember(report, "profiles", profiles);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  gridfile::startOutput();
-  const gridfile::CommandLine line = gridfile::parseCommandLine(argc, argv);
-  gridfile::answerWithoutRun(
-      line, {"profrate", gridfile::failure(gridfile::exit_code::kOk, "Aufruf: profrate <Ordner>\n"), "", 1});
-  gridfile::Report report = gridfile::startReport("profrate", line.json);
-  try {
-    run(line.positional[0], report);
-  } catch (const gridfile::Failure& failure) {
-    gridfile::finish(report, failure);
-  } catch (const std::bad_alloc&) {
-    gridfile::finish(report, gridfile::noMemory());
-  }
-  gridfile::finish(report);
+  gridfile::runProgram(argc, argv, {"profrate", "Aufruf: profrate <Ordner>\n", "", 1}, run);
 }

@@ -1,18 +1,22 @@
 #!/bin/sh
 # Runs each program on its example test folder and compares the report, its
 # JSON document and the exit code with the committed ones, then checks that
-# every report the README shows is the committed report it names, byte for
-# byte.
-#   scripts/examples.sh                  builds the release preset, runs build/release/bin
-#                                        and prints each report as well
+# every report the README and the pages in docs/ show is the committed file
+# it names, byte for byte.
+#   scripts/examples.sh                  installs what building needs, builds the
+#                                        release preset on all cores, runs
+#                                        build/release/bin and shows each text report
 #   scripts/examples.sh BIN [EXAMPLES]   runs the programs in BIN on the folders in EXAMPLES
-# EXAMPLES defaults to examples/ of the source tree; the README is the one
-# beside it (in an installation both lie in the doc folder).
+# EXAMPLES defaults to examples/ of the source tree; the README and docs/ are
+# the ones beside it (in an installation all lie in the doc folder).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 show=0
 if [ $# -eq 0 ]; then
   show=1
+  "$root/scripts/install-packages.sh" build
+  cd "$root"
+  export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
   cmake --preset release
   cmake --build --preset release --target windrate profrate peakrate
   bin=$root/build/release/bin
@@ -20,7 +24,7 @@ else
   bin=$(cd "$1" && pwd)
 fi
 examples=$(cd "${2:-$root/examples}" && pwd)
-readme=$examples/../README.md
+pages=$(dirname "$examples")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -34,10 +38,15 @@ check() {
   shift 2
   code=0
   (cd "$examples" && "$bin/$program" "$@") >"$scratch/report" 2>&1 || code=$?
-  if [ "$show" -eq 1 ]; then
-    echo "\$ cd examples && $program $*"
-    cat "$scratch/report"
-  fi
+  # The text reports are shown; a JSON document is one long line, named only.
+  case $expected in
+    *.txt)
+      if [ "$show" -eq 1 ]; then
+        echo "\$ cd examples && $program $*"
+        cat "$scratch/report"
+      fi
+      ;;
+  esac
   if [ "$code" -eq 0 ] && cmp -s "$examples/$expected" "$scratch/report"; then
     echo "ok    $program $* = $expected"
   else
@@ -56,11 +65,13 @@ check windrate/expected.json windrate windrate wind.dmna vdi.dat --json
 check profrate/expected.json profrate profrate --json
 check peakrate/expected.json peakrate peakrate --json
 
-# A report in the README is a fenced block right after a line
-# "<!-- report: NAME -->", NAME a file below the examples folder.
-if [ -f "$readme" ]; then
-  shown=0
-  sed -n 's/^<!-- report: \(.*\) -->$/\1/p' "$readme" >"$scratch/names"
+# A report in the README or a page of docs/ is a fenced block right after a
+# line "<!-- report: NAME -->", NAME a file below the examples folder.
+shown=0
+for page in "$pages/README.md" "$pages"/docs/*.md; do
+  [ -f "$page" ] || continue
+  title=${page#"$pages/"}
+  sed -n 's/^<!-- report: \(.*\) -->$/\1/p' "$page" >"$scratch/names"
   while IFS= read -r name; do
     shown=$((shown + 1))
     awk -v marker="<!-- report: $name -->" '
@@ -68,19 +79,19 @@ if [ -f "$readme" ]; then
       found == 1 && /^```/ { found = 2; next }
       found == 2 && /^```/ { exit }
       found == 2 { print }
-    ' "$readme" >"$scratch/shown"
+    ' "$page" >"$scratch/shown"
     if cmp -s "$examples/$name" "$scratch/shown"; then
-      echo "ok    README shows $name"
+      echo "ok    $title shows $name"
     else
-      echo "FAIL  README's copy of $name differs:"
+      echo "FAIL  $title's copy of $name differs:"
       diff "$examples/$name" "$scratch/shown" || true
       failed=1
     fi
   done <"$scratch/names"
-  if [ "$shown" -eq 0 ]; then
-    echo "FAIL  README shows no report"
-    failed=1
-  fi
+done
+if [ -f "$pages/README.md" ] && [ "$shown" -eq 0 ]; then
+  echo "FAIL  README.md and docs/ show no report"
+  failed=1
 fi
 
 exit "$failed"

@@ -71,19 +71,16 @@ int evaluate(const WindField& field, Reference& reference, Evaluation& evaluatio
   const double angle = reference.RefR - kUnrotated;
   const double cosA = std::cos(angle);
   const double sinA = std::sin(angle);
-  for (std::size_t n = 0; n < reference.Vdi.size(); ++n) {
-    const VdiRec& point = reference.Vdi[n];
+  for (VdiRec& point : reference.Vdi) {
     const double xr = point.X * cosA - point.Y * sinA;
     const double yr = point.X * sinA + point.Y * cosA;
-    if (!(reference.X1 <= xr && xr <= reference.X2 && reference.Y1 <= yr && yr <= reference.Y2 &&
-          reference.Z1 <= point.Z && point.Z <= reference.Z2)) {
-      continue;
-    }
-    BoxPoint& inBox = evaluation.points.emplace_back(BoxPoint{n, {'-', '-', '-'}});
-    if (point.HasWind) {
-      inBox.marks[0] = judge(point.Vx, point.Wx, reference, evaluation.scores[0]);
-      inBox.marks[1] = judge(point.Vy, point.Wy, reference, evaluation.scores[1]);
-      inBox.marks[2] = judge(point.Vz, point.Wz, reference, evaluation.scores[2]);
+    point.InBox = reference.X1 <= xr && xr <= reference.X2 && reference.Y1 <= yr && yr <= reference.Y2 &&
+                  reference.Z1 <= point.Z && point.Z <= reference.Z2;
+    point.Marks[0] = point.Marks[1] = point.Marks[2] = '-';
+    if (point.InBox && point.HasWind) {
+      point.Marks[0] = judge(point.Vx, point.Wx, reference, evaluation.scores[0]);
+      point.Marks[1] = judge(point.Vy, point.Wy, reference, evaluation.scores[1]);
+      point.Marks[2] = judge(point.Vz, point.Wz, reference, evaluation.scores[2]);
     }
   }
   return 0;
@@ -94,11 +91,11 @@ void printEvaluation(const WindField& field, const Reference& reference, const E
   if (listing) {
     gridfile::print(" nr index   x(m)   y(m)   z(m)  vdi/vx  vdi/vy  vdi/vz    wnd/vx  wnd/vy  wnd/vz    x y z\n");
     int row = 1;
-    for (const BoxPoint& inBox : evaluation.points) {
-      const VdiRec& point = reference.Vdi[inBox.vdi];
+    for (const VdiRec& point : reference.Vdi) {
+      if (!point.InBox) continue;
       gridfile::print("%3d %5d %6.1lf %6.1lf %6.1lf %7.3lf %7.3lf %7.3lf   %7.3lf %7.3lf %7.3lf    %c %c %c\n", row,
                   point.Index, point.X, point.Y, point.Z, point.Vx, point.Vy, point.Vz, point.Wx, point.Wy,
-                  point.Wz, inBox.marks[0], inBox.marks[1], inBox.marks[2]);
+                  point.Wz, point.Marks[0], point.Marks[1], point.Marks[2]);
       ++row;
     }
   }

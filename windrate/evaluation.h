@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "windrate/reference.h"
 #include "windrate/wind_field.h"
 
@@ -19,23 +16,16 @@ struct Score {
   double percent() const { return compared == 0 ? 0.0 : static_cast<double>(hits) / compared * 100.0; }
 };
 
-// A reference point inside the evaluation box and the outcome of each
-// component's comparison: '1' a hit, '0' a miss, '-' not compared.
-struct BoxPoint {
-  std::size_t vdi;  // the point's position in Reference::Vdi
-  char marks[3];
-};
-
-// What the report shows: the normalisation speed, the scores of u, v and w,
-// and the points inside the box in the order of the data set.
+// What the report shows besides the points: the normalisation speed and the
+// scores of u, v and w.
 struct Evaluation {
   double u0 = 0.0;
   Score scores[3];
-  std::vector<BoxPoint> points;
 };
 
-// Normalises the model wind at every reference point (filling Wx, Wy, Wz)
-// and compares the points inside the evaluation box into `evaluation`.
+// Normalises the model wind at every reference point (filling Wx, Wy, Wz),
+// marks the points inside the evaluation box (InBox, Marks) and counts
+// their comparisons into `evaluation`.
 // Returns 0, or a negative result when no report can be made.
 int evaluate(const WindField& field, Reference& reference, Evaluation& evaluation);
 

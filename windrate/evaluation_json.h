@@ -4,6 +4,7 @@
 #include "windrate/evaluation.h"
 #include "windrate/reference.h"
 
-// Adds the evaluation to the JSON document: "parameters",
-// "normalisation_speed", "components" and "points".
-void appendEvaluation(const Reference& reference, const Evaluation& evaluation, gridfile::Json& document);
+// Writes the evaluation as the rest of the JSON document: "parameters",
+// "normalisation_speed", "components" and "points", the points streamed one
+// by one. Opens the document; finish(report) closes it.
+void writeEvaluation(const Reference& reference, const Evaluation& evaluation, gridfile::Report& report);

@@ -1,14 +1,12 @@
 // windrate: hit rates of a wind field against a reference data set.
 
-#include <new>
 #include <string>
 #include <vector>
 
-#include "gridfile/command_line.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
-#include "gridfile/output.h"
 #include "gridfile/print.h"
+#include "gridfile/program.h"
 #include "gridfile/report.h"
 #include "windrate/evaluation.h"
 #include "windrate/evaluation_json.h"
@@ -26,9 +24,9 @@ namespace {
 void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
   const std::string& folder = arguments[0];
   if (report.json) {
-    report.document["folder"] = gridfile::textFromName(folder);
-    report.document["wind_field"] = gridfile::textFromName(arguments[1]);
-    report.document["reference_data"] = gridfile::textFromName(arguments[2]);
+    gridfile::setMember(report, "folder", gridfile::textFromBytes(folder));
+    gridfile::setMember(report, "wind_field", gridfile::textFromBytes(arguments[1]));
+    gridfile::setMember(report, "reference_data", gridfile::textFromBytes(arguments[2]));
   } else {
     gridfile::print("Test %s:\n", folder.c_str());
   }
@@ -49,7 +47,7 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
     throw gridfile::failure(exit_code::kStepFailed, "*** Fehler bei der Auswertung (%d)!\n", result);
   }
   if (report.json) {
-    appendEvaluation(reference, evaluation, report.document);
+    writeEvaluation(reference, evaluation, report);
   } else {
     printEvaluation(field, reference, evaluation, listing);
   }
@@ -58,19 +56,8 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  gridfile::startOutput();
-  const gridfile::CommandLine line = gridfile::parseCommandLine(argc, argv);
-  gridfile::answerWithoutRun(
-      line, {"windrate",
-             gridfile::failure(exit_code::kOk, "Aufruf: windrate <Ordner> <Windfelddatei> <VDI-Datensatz> [-l]\n"),
-             "  -l          als viertes Argument: Liste aller verglichenen Punkte\n", 3});
-  gridfile::Report report = gridfile::startReport("windrate", line.json);
-  try {
-    run(line.positional, report);
-  } catch (const gridfile::Failure& failure) {
-    gridfile::finish(report, failure);
-  } catch (const std::bad_alloc&) {
-    gridfile::finish(report, gridfile::noMemory());
-  }
-  gridfile::finish(report);
+  gridfile::runProgram(argc, argv,
+                       {"windrate", "Aufruf: windrate <Ordner> <Windfelddatei> <VDI-Datensatz> [-l]\n",
+                        "  -l          als viertes Argument: Liste aller verglichenen Punkte\n", 3},
+                       run);
 }

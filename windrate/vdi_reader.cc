@@ -27,27 +27,20 @@ bool scanRecord(std::string_view line, VdiRec& record) {
   return true;
 }
 
-// Counts the records of the data set, then reads it again to fill exactly
-// that many.
-void readRecords(const std::string& path, std::vector<VdiRec>& records) {
+// The records of the data set, in one pass over its bytes: a data set that
+// is a pipe, or a file that changes while it is read, gives the records read.
+void readRecords(const std::string& path, std::deque<VdiRec>& records) {
+  gridfile::LineReader reader(path);
   std::string_view line;
   VdiRec record;
-  std::size_t count = 0;
-  {
-    gridfile::LineReader reader(path);
-    while (reader.next(line)) {
-      if (!isComment(line) && scanRecord(line, record)) ++count;
+  while (reader.next(line)) {
+    if (isComment(line) || !scanRecord(line, record)) continue;
+    try {
+      records.push_back(record);
+    } catch (const std::bad_alloc&) {
+      throw gridfile::failure(gridfile::exit_code::kCannotRead,
+                              "*** Speicher f\xfcr VDI-Daten kann nicht reserviert weren!\n");
     }
-  }
-  try {
-    records.reserve(count);
-  } catch (const std::bad_alloc&) {
-    throw gridfile::failure(gridfile::exit_code::kCannotRead,
-                            "*** Speicher f\xfcr VDI-Daten kann nicht reserviert weren!\n");
-  }
-  gridfile::LineReader reader(path);
-  while (records.size() < count && reader.next(line)) {
-    if (!isComment(line) && scanRecord(line, record)) records.push_back(record);
   }
 }
 

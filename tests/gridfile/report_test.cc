@@ -9,9 +9,9 @@
 namespace gridfile {
 namespace {
 
-TEST(TextFromNameTest, KeepsUtf8AndTakesAnythingElseAsLatin1) {
+TEST(TextFromBytesTest, KeepsEveryUtf8SequenceAndTakesEveryOtherByteAsLatin1) {
   struct Case {
-    std::string name;
+    std::string bytes;
     std::string text;
   };
   const Case cases[] = {
@@ -21,23 +21,31 @@ TEST(TextFromNameTest, KeepsUtf8AndTakesAnythingElseAsLatin1) {
       {"T\xfc", "T\xc3\xbc"},                            // ü in ISO-8859-1
       {"\xe2\x82\xac x", "\xe2\x82\xac x"},              // three bytes
       {"\xf0\x9f\x8c\xac", "\xf0\x9f\x8c\xac"},          // four bytes
-      {"\xc3\xbc\xfc", "\xc3\x83\xc2\xbc\xc3\xbc"},      // valid and not: every byte Latin-1
+      {"\xc3\xbc\xfc", "\xc3\xbc\xc3\xbc"},              // valid and not: each on its own
+      {"odd/\xc3\xa9\xff", "odd/\xc3\xa9\xc3\xbf"},      // the same
       {"\xc3", "\xc3\x83"},                              // cut sequence
+      {"\xe2\x82x", "\xc3\xa2\xc2\x82x"},                // cut before an ASCII byte
       {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                  // overlong
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},      // surrogate
       {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},  // beyond U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"Ung\xfcltige Dateistruktur", "Ung\xc3\xbcltige Dateistruktur"},  // the programs' own letters
+      {"Gel\xe4nde", "Gel\xc3\xa4nde"},
   };
-  for (const Case& c : cases) EXPECT_EQ(textFromName(c.name), c.text) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(textFromBytes(c.bytes), c.text) << c.bytes;
+  // The documents are then valid UTF-8: the library writes them without complaint.
+  EXPECT_NO_THROW(Json(textFromBytes("\xff\xfe\x80\xc3\xe4\xf0\x9f")).dump());
 }
 
-TEST(TextFromLatin1Test, ConvertsTheMessageAndKeepsUtf8NamesInIt) {
-  EXPECT_EQ(textFromLatin1("Ung\xfcltige Dateistruktur"), "Ung\xc3\xbcltige Dateistruktur");
-  EXPECT_EQ(textFromLatin1("Gel\xe4nde"), "Gel\xc3\xa4nde");
-  EXPECT_EQ(textFromLatin1("Ung\xfcltig in \"T\xc3\xbc/x\"!"), "Ung\xc3\xbcltig in \"T\xc3\xbc/x\"!");
-  EXPECT_EQ(textFromLatin1("in \"T\xfc/x\""), "in \"T\xc3\xbc/x\"");
-  // The documents are then valid UTF-8: the library writes them without complaint.
-  EXPECT_NO_THROW(Json(textFromLatin1("\xff\xfe\x80\xc3\xe4\xf0\x9f")).dump());
+TEST(TextFromBytesTest, ANameReadsTheSameAloneAndInsideAMessage) {
+  // Every byte a message or path puts beside a name is ASCII, so the
+  // conversion of the whole holds the conversion of the name.
+  for (const std::string name : {"odd/\xc3\xa9\xff", "\xc3\xbc\xfc", "\xe4\xf6", "\xf0\x9f\x8c", "a\xc3"}) {
+    const std::string message = "*** Datei \"" + name + "/w.dmna\" kann nicht gelesen werden!\n";
+    std::string shown = "\"";
+    shown.append(textFromBytes(name)).append("/w.dmna\"");
+    EXPECT_NE(textFromBytes(message).find(shown), std::string::npos) << name;
+  }
 }
 
 TEST(CommandLineTest, TakesTheSharedOptionsAnywhereAndLeavesTheRestInOrder) {

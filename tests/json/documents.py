@@ -7,6 +7,7 @@ schema in schema/.
 """
 
 import argparse
+import codecs
 import json
 import os
 import sys
@@ -71,14 +72,19 @@ def listing(args):
     return len(p) > 3 and p[3].startswith(b"-l")
 
 
+def _bytes_as_latin1(error):
+    """The bytes a UTF-8 decoder cannot read, each as the ISO-8859-1 letter
+    it stands for."""
+    return error.object[error.start:error.end].decode("latin-1"), error.end
+
+
+codecs.register_error("latin1bytes", _bytes_as_latin1)
+
+
 def name_text(name):
-    """A folder or file name as the documents show it: the name when it is
-    valid UTF-8, otherwise each byte taken as ISO-8859-1."""
-    name = os.fsencode(name)
-    try:
-        return name.decode("utf-8")
-    except UnicodeDecodeError:
-        return name.decode("latin-1")
+    """Bytes as the documents show them, a name alone or inside a message:
+    every valid UTF-8 sequence kept, every other byte taken as ISO-8859-1."""
+    return os.fsencode(name).decode("utf-8", "latin1bytes")
 
 
 class DocumentError(Exception):

@@ -21,6 +21,7 @@ HELP_OPTIONS = (
     "  --help      diese Hilfe\n"
     "  --version   Version des Programms\n"
     "  --          Ende der Optionen\n"
+    "Mehr: man %(program)s (Windows: man\\%(program)s.txt)\n"
 )
 
 
@@ -87,7 +88,8 @@ class ProgramTest(unittest.TestCase):
 
     def test_help_and_version(self):
         self.write(self.root)
-        help_text = (self.usage + "\n" + self.help_lines + HELP_OPTIONS).encode("latin-1")
+        help_text = (self.usage + "\n" + self.help_lines
+                     + HELP_OPTIONS % {"program": self.program}).encode("latin-1")
         version = ("%s %s\n" % (self.program, self.version)).encode("latin-1")
         first = self.args[:1]
         cases = [
@@ -167,19 +169,19 @@ class ProgramTest(unittest.TestCase):
         self.assertIn('"--other/', doc["error"]["message"])
 
     def test_folder_names(self):
-        """A name that is valid UTF-8 is kept; otherwise each byte is ISO-8859-1."""
+        """Every valid UTF-8 sequence of a name is kept, every other byte is
+        ISO-8859-1; a name in a message reads as it does in "folder"."""
         for folder, shown in [(b"T\xc3\xbc", "T\u00fc"), (b"T\xfc", "T\u00fc"), (b"T \xe4\xf6 x", "T \u00e4\u00f6 x"),
-                              (b"T\xc3\xbc\xfc", "T\u00c3\u00bc\u00fc")]:
+                              (b"T\xc3\xbc\xfc", "T\u00fc\u00fc"), (b"odd/\xc3\xa9\xff", "odd/\u00e9\u00ff")]:
             with self.subTest(folder=folder):
+                self.reset()
                 self.write(self.root, folder)
                 doc = self.document([folder] + self.args[1:] + ["--json"], 0)
                 self.assertEqual(doc["folder"], shown)
-        # A message is ISO-8859-1 text, but the UTF-8 sequences of a name in it are kept.
-        for folder in [b"missing\xfc", b"missing\xc3\xbc"]:
-            with self.subTest(folder=folder):
-                doc = self.document([folder] + self.args[1:] + ["--json"], 1)
-                self.assertEqual(doc["folder"], "missing\u00fc")
-                self.assertIn('"missing\u00fc/', doc["error"]["message"])
+                # The same name, missing: the message shows it as "folder" does.
+                doc = self.document([folder + b"x"] + self.args[1:] + ["--json"], 1)
+                self.assertEqual(doc["folder"], shown + "x")
+                self.assertIn('"%sx/' % shown, doc["error"]["message"])
 
     def test_unwritable_output(self):
         """A run that would succeed ends with 1 and the message on standard

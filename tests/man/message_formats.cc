@@ -68,8 +68,6 @@ std::size_t secondArgument(std::string_view source, std::size_t open) {
   return std::string_view::npos;
 }
 
-bool isMessage(const std::string& text) { return text.starts_with("*** ") || text.starts_with("Aufruf: "); }
-
 // Positions just behind each `name(` in `source` that is a call or a
 // definition of exactly that name.
 std::vector<std::size_t> openings(std::string_view source, const std::string& name) {
@@ -135,8 +133,13 @@ std::vector<std::string> ownMessages(std::string_view source) {
       std::size_t pos = skipSpace(source, open + 1);
       if (pos >= source.size() || source[pos] != '"') continue;
       std::string text = readLiterals(source, pos);
-      if (isMessage(text)) messages.push_back(std::move(text));
+      if (text.starts_with("*** ")) messages.push_back(std::move(text));
     }
+  }
+  // A usage line is data of the shared command line, wherever it stands.
+  for (std::size_t pos = source.find("\"Aufruf: "); pos != std::string_view::npos;
+       pos = source.find("\"Aufruf: ", pos)) {
+    messages.push_back(readLiterals(source, pos));
   }
   return messages;
 }

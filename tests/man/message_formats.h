@@ -14,8 +14,9 @@ namespace man_check {
 std::string readLiterals(std::string_view source, std::size_t& pos);
 
 // The formats a source prints itself: that of every failure(code, "...")
-// call, and every literal printed with printf or fputs that begins with
-// "*** " or "Aufruf: " (the other printf formats are report lines).
+// call, every literal printed with printf or fputs that begins with "*** "
+// (the other printf formats are report lines), and every literal that
+// begins with "Aufruf: ", a usage line wherever it stands.
 std::vector<std::string> ownMessages(std::string_view source);
 
 // The shared message helpers of a source that defines them as

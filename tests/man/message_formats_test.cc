@@ -28,11 +28,13 @@ TEST(MessageFormatsTest, FindsMessagesOverSeveralLinesAndLiterals) {
     std::snprintf(name, sizeof name, "*** xx-%03dz.dmna", 1);
     std::fputs("*** Fehler beim Schreiben der Ausgabe!\n", stderr);
     Failure failure(int code, const char* format, ...);
+    runProgram(argc, argv, {"windrate", "Aufruf: windrate <Ordner> "
+                                        "[-l]\n", "", 3}, run);
   )src";
   EXPECT_EQ(sorted(man_check::ownMessages(source)),
             sorted({"*** Fehler bei der Auswertung (%d)!\n", "Aufruf: peakrate <Ordner>\n",
                     "*** EOF f\xfcr j=%d, k=%d gefunden!\n", "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n",
-                    "*** Fehler beim Schreiben der Ausgabe!\n"}));
+                    "*** Fehler beim Schreiben der Ausgabe!\n", "Aufruf: windrate <Ordner> [-l]\n"}));
 }
 
 TEST(MessageFormatsTest, NamesTheSharedHelpersAndTheirCalls) {

@@ -31,10 +31,14 @@ check_installed() {
       return 1
     fi
   done
-  if [ ! -f "$prefix/share/doc/windrate-tools/README.md" ]; then
-    echo "the README is missing"
-    return 1
-  fi
+  # The README's pages beside it, so that its links hold; the examples
+  # script below checks the reports they show.
+  for file in README.md CHANGELOG.md LICENSE docs/reports.md docs/json.md; do
+    if [ ! -f "$prefix/share/doc/windrate-tools/$file" ]; then
+      echo "the documentation's $file is missing"
+      return 1
+    fi
+  done
   sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples" || return 1
   check_rateplot "$prefix" && check_rateseries "$prefix"
 }

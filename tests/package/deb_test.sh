@@ -1,16 +1,21 @@
 #!/bin/sh
 # `cpack -G DEB` makes one package with the fields dpkg needs; unpacked
 # into a scratch root with `dpkg -x`, its programs run the packaged
-# examples to the packaged expected reports.
-#   deb_test.sh CPACK BUILD_DIR SOURCE_DIR
+# examples to the packaged expected reports, and it carries the licence as
+# its copyright file. The maintainer is the configured PACKAGE_CONTACT, or
+# one for this test where none is configured (a machine without DEBEMAIL or
+# a git identity).
+#   deb_test.sh CPACK BUILD_DIR SOURCE_DIR [MAINTAINER]
 set -eu
 cpack=$1
 build=$2
 source=$3
+maintainer=${4:-"windrate-tools package test <package-test@localhost>"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" -D CPACK_PACKAGE_CONTACT="$maintainer" \
+  >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
   exit 1
 }
@@ -29,6 +34,7 @@ for field in Package Version Architecture Maintainer Installed-Size Depends Sect
   fi
 done
 if [ "$(dpkg-deb --field "$deb" Package)" != windrate-tools ] ||
+  [ "$(dpkg-deb --field "$deb" Maintainer)" != "$maintainer" ] ||
   [ "$(dpkg-deb --field "$deb" Architecture)" != "$(dpkg --print-architecture)" ] ||
   ! dpkg-deb --field "$deb" Depends | grep -q 'libc6' ||
   ! dpkg-deb --field "$deb" Depends | grep -q 'python3-matplotlib'; then
@@ -37,5 +43,12 @@ if [ "$(dpkg-deb --field "$deb" Package)" != windrate-tools ] ||
 fi
 
 dpkg -x "$deb" "$work/root"
+copyright=$work/root/usr/share/doc/windrate-tools/copyright
+if ! grep -q '^License: Expat$' "$copyright" ||
+  ! grep -q '^ Permission is hereby granted' "$copyright"; then
+  echo "the package's copyright file does not carry the licence:"
+  cat "$copyright" 2>&1
+  exit 1
+fi
 . "$source/tests/package/check_installed.sh"
 check_installed "$work/root/usr" "$source"

@@ -1,10 +1,11 @@
 #!/bin/sh
 # The Windows zip as a user gets it: `cpack -G ZIP` makes one archive of the
 # expected name; unpacked, it holds one folder with the three programs and
-# rateplot alone in bin/ (no DLL beside them), the README, the man pages as
-# text, the schemas and the examples; its programs run its examples to its
-# expected reports under Wine, also from cmd as the README shows it, its
-# rateplot draws them and its rateseries runs the example series.
+# rateplot and rateseries alone in bin/ (no DLL beside them), the README
+# with docs/, the changelog and the licence, the man pages as text, the
+# schemas and the examples; its programs run its examples to its expected
+# reports under Wine, also from cmd as the README shows it, its rateplot
+# draws them and its rateseries runs the example series.
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR ZIP_NAME ECHO_ARGUMENTS [PYTHON]
 # ECHO_ARGUMENTS is a Windows program that prints its arguments, the
 # stand-in for python.exe; PYTHON a Linux interpreter with matplotlib.
@@ -55,12 +56,20 @@ for program in windrate profrate peakrate rateplot rateseries; do
       echo "the schema of $program is missing"
       exit 1
     fi
+    # Its man page names the schema where the zip has it.
+    if ! grep -qF "schema\\$program.schema.json" "$top/man/$program.txt" ||
+      grep -q "share/doc" "$top/man/$program.txt"; then
+      echo "man/$program.txt does not name the schema as schema\\$program.schema.json"
+      exit 1
+    fi
   fi
 done
-if [ ! -f "$top/README.md" ]; then
-  echo "the README is missing"
-  exit 1
-fi
+for file in README.md CHANGELOG.md LICENSE docs/reports.md; do
+  if [ ! -f "$top/$file" ]; then
+    echo "$file is missing"
+    exit 1
+  fi
+done
 sh "$source/scripts/examples.sh" "$top/bin" "$top/examples"
 
 # In cmd a report redirected to a file keeps its bytes, and %ERRORLEVEL%

@@ -56,7 +56,7 @@ Reference parameters(double refr, std::vector<VdiRec> points = {}) {
   Reference reference;
   reference.Path = "T";
   reference.VdiName = "v.dat";
-  reference.Vdi = std::move(points);
+  reference.Vdi.assign(points.begin(), points.end());
   setBox(reference, -5.0, 100.0, -5.0, 5.5, 0.0, 20.0);
   reference.RefX = 0.0;
   reference.RefY = 5.0;

@@ -2,12 +2,18 @@
 // program on a copy of the example test folder: files that cannot be read,
 // files cut short, lines of several megabytes, output that cannot be written.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/closed_pipe.h"
@@ -117,6 +123,61 @@ TEST(WindrateFilesystemFaults, OutputToAClosedPipe) {
   test_support::expectClosedPipeHandled(kExample.program, kExample.args, cwd);
   fs::remove(copy.file("wind.dmna"));
   test_support::expectFailureKeepsItsCode(kExample.program, kExample.args, cwd, 1);
+}
+
+// Writes `text` into the FIFO `path` once a reader has opened it, then goes
+// away, as a process that pipes a data set in does. Gives up after
+// `patience` when no reader comes.
+void feedFifo(const fs::path& path, const std::string& text, std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (fd < 0) return;
+  fcntl(fd, F_SETFL, 0);
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  close(fd);
+}
+
+// A data set that is a FIFO, fed once: the program reads it in one pass and
+// reports as on the regular file. A program that opened it a second time
+// would wait for a writer that has gone; the alarm ends such a run, so the
+// test fails instead of hanging.
+TEST(WindrateFilesystemFaults, DataSetFromAFifo) {
+  constexpr auto kPatience = std::chrono::seconds(30);
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "text");
+    ExampleCopy copy(kExample);
+    std::vector<std::string> args = kArgs;
+    if (json) args.push_back("--json");
+    const std::string cwd = copy.folder.path().string();
+    const test_support::RunResult regular = test_support::runProgram(WINDRATE_BIN, args, cwd);
+    ASSERT_EQ(regular.exitCode, 0);
+
+    const std::string records = readText(copy.file("vdi.dat"));
+    fs::remove(copy.file("vdi.dat"));
+    ASSERT_EQ(mkfifo(copy.file("vdi.dat").c_str(), 0600), 0);
+    std::thread writer(feedFifo, copy.file("vdi.dat"), records, kPatience);
+    const fs::path out = copy.folder.path() / "out";
+    const pid_t pid = test_support::startProgram(WINDRATE_BIN, args, cwd, [&] {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) _exit(127);
+      dup2(fd, STDOUT_FILENO);
+      alarm(static_cast<unsigned>(kPatience.count()));
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    writer.join();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it waited for ever)";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(out), regular.out);
+  }
 }
 
 }  // namespace
