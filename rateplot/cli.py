@@ -155,7 +155,8 @@ def write_table(text):
         raise messages.Failure(messages.TABLE_FAILED.format(reason="geschlossen"))
     try:
         # A name the console's code page lacks must not end the run.
-        sys.stdout.reconfigure(errors="backslashreplace")
+        if hasattr(sys.stdout, "reconfigure"):
+            sys.stdout.reconfigure(errors="backslashreplace")
         sys.stdout.write(text)
     except (OSError, ValueError) as e:
         raise messages.output_failed(e) from None

@@ -78,7 +78,10 @@ def system_text(text: str) -> str:
     """A name from the command line or the file system as the programs write
     names in their JSON: its bytes as UTF-8 when they are that, otherwise
     each byte as ISO-8859-1."""
-    raw = os.fsencode(text)
+    try:
+        raw = os.fsencode(text)
+    except UnicodeEncodeError:  # not from the system: a surrogate it never makes
+        return text
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:

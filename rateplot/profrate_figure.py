@@ -16,7 +16,7 @@ def _panel(ax, profile):
     edges = [layer.z1 for layer in layers] + [layers[-1].z2] if layers else []
     values = [layer.concentration if layer.concentration is not None else math.nan for layer in layers]
     # The deviation is relative: the band spans c·(1 − dev) to c·(1 + dev).
-    spread = [c * layer.deviation if layer.deviation is not None else 0.0 for c, layer in zip(values, layers)]
+    spread = [abs(c) * layer.deviation if layer.deviation is not None else 0.0 for c, layer in zip(values, layers)]
     if layers:
         ax.stairs([c + s for c, s in zip(values, spread)], edges, baseline=[c - s for c, s in zip(values, spread)],
                   orientation="horizontal", fill=True, color=style.BAND, linewidth=0, label=BAND_LABEL)
@@ -39,4 +39,5 @@ def draw(report, heading=None):
     for ax, profile in zip(axes, report.profiles):
         _panel(ax, profile)
     style.title(figure, heading, "Test %s: Vertikalprofile bei y = 0 m" % style.name(report.folder))
+    style.clipped_note(figure, report.clipped)
     return figure

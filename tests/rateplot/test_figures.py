@@ -12,7 +12,7 @@ from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
 from matplotlib.patches import StepPatch
 
-from rateplot import peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
+from rateplot import documents, peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
 
 SEEDS = range(1, 61)
 WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
@@ -133,10 +133,12 @@ class PeakrateFigure(FigureTest):
         bars = next(c for c in ax.containers if isinstance(c, BarContainer))
         cases = doc["cases"]
         self.assertEqual([t.get_text() for t in ax.get_xticklabels()], ["ohne", "lee", "luv"])
-        self.assertEqual([b.get_height() for b in bars], [c["ratio"] for c in cases])
+        # A ratio beyond the axis (a real run's, seed 51) is drawn at its limit.
+        self.assertEqual([b.get_height() for b in bars], [min(c["ratio"], documents.AXIS_LIMIT) for c in cases])
         errors = bars.errorbar.lines[2][0].get_segments()
         for (bottom, top), case in zip(errors, cases):
-            self.assertAlmostEqual(top[1] - bottom[1], 2 * case["ratio"] * case["deviation"])
+            spread = 2 * min(case["ratio"], documents.AXIS_LIMIT) * case["deviation"]
+            self.assertAlmostEqual(top[1] - bottom[1], spread, delta=1e-9 * max(1.0, spread))
         # The distance on each bar is the report's Dist(m) column.
         rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
         self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
