@@ -45,6 +45,10 @@ class Raw:
         self.text = text
 
 
+def long_text(text):
+    return text * 400
+
+
 NASTY_TEXT = st.text(st.sampled_from(["a", "ä", "\x1b", "\n", "\x00", "\x7f", "\x85", "\ud800", "\ufffe", "$", "<",
                                       "&", "-", "\u202e", "\U0001f600"]), max_size=30)
 NUMBERS = st.one_of(
@@ -62,7 +66,7 @@ REPLACEMENTS = st.one_of(
     st.floats(allow_nan=False, allow_infinity=False),
     st.integers(min_value=-(2 ** 70), max_value=2 ** 70),
     NASTY_TEXT,
-    NASTY_TEXT.map(lambda t: t * 400),
+    NASTY_TEXT.map(long_text),
 )
 DELETE = object()
 
