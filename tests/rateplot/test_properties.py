@@ -1,11 +1,12 @@
 """Property-based tests of rateplot's reading and drawing: the example
-documents mutated field by field (another type, huge, tiny, negative, not
+documents and documents generated from the programs' schemas, mutated
+field by field (another type, huge, tiny, negative, not
 finite, deeply nested, long, removed) are fed to the real command line in
 this process; whatever the document, the outcome is a figure or one line
 "rateplot: ..." with exit code 2, never an internal error, and no input
 file changes.
 
-RATEPLOT_EXAMPLES sets the number of examples per test (CI: 200 and 100,
+RATEPLOT_EXAMPLES sets the number of examples per test (CI: 300 and 60,
 drawn the same way every run; by hand, say RATEPLOT_EXAMPLES=2000, with a
 fresh seed per run)."""
 
@@ -83,9 +84,12 @@ def paths(value, prefix=()):
             yield from paths(item, prefix + (n,))
 
 
-# The whole document and its "program" replaced a few times in a hundred, the members all else.
-PATHS = {p: [where for where in paths(doc) if where not in ((), ("program",))] for p, doc in DOCUMENTS.items()}
+# The whole document and its "program" are replaced a few times in a hundred, the members all else.
 WHOLE = [(), ("program",)]
+
+
+def member_paths(doc):
+    return [where for where in paths(doc) if where not in WHOLE]
 
 
 def mutated(doc, where, replacement):
@@ -123,12 +127,69 @@ def encoded(doc):
     return text.encode("ascii")
 
 
+SCHEMAS = {p: json.loads((support.SOURCE / "schema" / ("%s.schema.json" % p)).read_text(encoding="utf-8"))
+           for p in DOCUMENTS}
+# Lists drawn from a schema stay short: the reader and the figure loop alike over long ones.
+LONGEST_LIST = 5
+
+
+def from_schema(node, schema):
+    """A strategy for the values that `node` of `schema` allows: the
+    keywords the programs' schemas use ($ref, const, enum, oneOf, type,
+    properties and required, prefixItems, items, the bounds)."""
+    if "$ref" in node:
+        return from_schema(schema["$defs"][node["$ref"].rsplit("/", 1)[1]], schema)
+    if "const" in node:
+        return st.just(node["const"])
+    if "enum" in node:
+        return st.sampled_from(node["enum"])
+    if "oneOf" in node:
+        return st.one_of([from_schema(branch, schema) for branch in node["oneOf"]])
+    types = node.get("type", "null")
+    if isinstance(types, list):
+        return st.one_of([from_schema(dict(node, type=t), schema) for t in types])
+    low, high = node.get("minimum"), node.get("maximum")
+    if types == "object":
+        members = {k: from_schema(v, schema) for k, v in node.get("properties", {}).items()}
+        required = set(node.get("required", []))
+        return st.fixed_dictionaries({k: v for k, v in members.items() if k in required},
+                                     optional={k: v for k, v in members.items() if k not in required})
+    if types == "array":
+        if "prefixItems" in node:
+            return st.tuples(*[from_schema(item, schema) for item in node["prefixItems"]]).map(list)
+        return st.lists(from_schema(node.get("items", {}), schema), min_size=node.get("minItems", 0),
+                        max_size=min(node.get("maxItems", LONGEST_LIST), LONGEST_LIST))
+    return {
+        "number": st.floats(low, high, allow_nan=False, allow_infinity=False),
+        "integer": st.integers(low, high),
+        "string": NASTY_TEXT,
+        "boolean": st.booleans(),
+        "null": st.none(),
+    }[types]
+
+
+def base(program):
+    """The example, a report drawn from the schema, or any document it allows
+    (a failure, a usage line), the first two more often."""
+    schema = SCHEMAS[program]
+    example, report = st.just(DOCUMENTS[program]), from_schema(schema["$defs"]["report"], schema)
+    return st.one_of(example, example, report, report, from_schema(schema, schema))
+
+
+BASES = {p: base(p) for p in DOCUMENTS}
+
+
 @st.composite
-def documents(draw, program=None):
+def documents(draw, program=None, most=3, schema=True):
+    """A document of `program` (any of the three when None): the example's
+    or one drawn from its schema (unless not `schema`), then up to `most`
+    members mutated."""
     program = program or draw(st.sampled_from(sorted(DOCUMENTS)))
-    doc = DOCUMENTS[program]
-    for _ in range(draw(st.integers(0, 3))):
-        where = draw(st.sampled_from(WHOLE) if draw(st.integers(0, 49)) == 0 else st.sampled_from(PATHS[program]))
+    doc = draw(BASES[program]) if schema else DOCUMENTS[program]
+    members = member_paths(doc)
+    for _ in range(draw(st.integers(0, most))):
+        whole = not members or draw(st.integers(1, 50)) == 50
+        where = draw(st.sampled_from(WHOLE if whole else members))
         doc = mutated(doc, where, draw(st.one_of(REPLACEMENTS, st.just(DELETE)) if where else REPLACEMENTS))
         if not isinstance(doc, dict):
             break
@@ -172,13 +233,14 @@ class Outcome(unittest.TestCase):
                 else:
                     self.assertTrue(data.startswith(b"%PDF-" if fmt == "pdf" else b"\x89PNG"), name)
 
-    @examples(200)
+    @examples(300)
     @given(documents(), st.sampled_from(["png", "svg", "pdf"]))
     def test_one_document(self, data, fmt):
         self.check([data], [], fmt)
 
-    @examples(100)
-    @given(st.lists(documents("windrate"), min_size=2, max_size=3), st.floats(0, 100),
+    @examples(60)
+    # The example, one mutation at most: the summary is drawn only when every document is.
+    @given(st.lists(documents("windrate", most=1, schema=False), min_size=2, max_size=3), st.floats(0, 100),
            st.one_of(st.none(), NASTY_TEXT), st.sampled_from(["svg", "pdf"]))
     def test_a_windrate_series_with_threshold_and_title(self, inputs, threshold, title, fmt):
         options = ["--threshold", repr(threshold)] + ([] if title is None else ["--title", title])
