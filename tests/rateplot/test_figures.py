@@ -173,6 +173,14 @@ class SeriesFigure(unittest.TestCase):
         (line,) = [c for c in ax.collections if c.get_label() == series_figure.THRESHOLD_LABEL]
         self.assertEqual(len(line.get_segments()), len(rows))
         self.assertTrue(all(s[0][0] == 62.5 for s in line.get_segments()))
+        # The legend names every component by its plain bar, even one whose first bar is below.
+        present = [c for c in "uvw" if any(c in row.rates for row in rows)]
+        below = any(rate < 62.5 for row in rows for rate in row.rates.values())
+        self.assertTrue(below and len(present) == 3, "the cases show no bar below the threshold")
+        legend = ax.get_legend()
+        self.assertEqual([t.get_text() for t in legend.get_texts()],
+                         [series_figure.THRESHOLD_LABEL] + present + [series_figure.BELOW_LABEL] * below)
+        self.assertEqual([bool(p.get_hatch()) for p in legend.get_patches()], [False] * len(present) + [True] * below)
 
     def test_pages_of_at_most_page_size_growing_with_the_rows(self):
         for count, pages in [(1, 1), (series_figure.PAGE_SIZE, 1), (series_figure.PAGE_SIZE + 1, 2), (600, 15)]:
