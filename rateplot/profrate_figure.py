@@ -22,7 +22,7 @@ def _panel(ax, profile):
                   orientation="horizontal", fill=True, color=style.BAND, linewidth=0, label=BAND_LABEL)
         ax.stairs(values, edges, baseline=None, orientation="horizontal", color=style.MODEL, linewidth=1.4,
                   label=MODEL_LABEL)
-    measured = [layer.measured for layer in layers if layer.measured is not None and layer.measured[1] is not None]
+    measured = [layer.measured for layer in layers if layer.measured is not None and None not in layer.measured]
     ax.plot([c for _, c in measured], [z for z, _ in measured], linestyle="none", marker="o", markersize=5,
             color=style.MEASURED, label=MEASURED_LABEL)
     ax.set_title("X = %s m" % style.number(profile.x))

@@ -44,7 +44,7 @@ def _panel(ax, letter, index, report):
     for point in report.points:
         hit = point.hit[index]
         model = point.model[index]
-        if hit is None or model is None:
+        if hit is None or model is None or point.reference[index] is None:
             continue
         # A value the document gave beyond the axis is drawn at its limit, as a mark of its own.
         (clipped if point.clipped[index] else hits if hit else misses).append((point.reference[index], model))
