@@ -117,7 +117,7 @@ def default_output(name):
 def run(argv):
     names, options, wants_help = parse_arguments(argv)
     if wants_help:
-        sys.stdout.write(HELP)
+        write_output(HELP)
         return SUCCESS
     if options["output"] is None and (len(names) > 1 or names[0] == documents.STANDARD_INPUT):
         raise messages.Failure(messages.OUTPUT_NEEDED)
@@ -141,21 +141,23 @@ def run(argv):
     with output.Pages(target, len(reports) + len(summary_pages), names) as pages:
         pages.write(figures())
         if threshold is not None:
-            write_table(series.table(rows))
+            # Flushed before any figure is put in place: a table that
+            # cannot be written leaves no figure.
+            write_output(series.table(rows))
         pages.commit()
     if threshold is None:
         return SUCCESS
     return SUCCESS if all(series.reaches(row.rates, threshold) for row in rows) else BELOW_THRESHOLD
 
 
-def write_table(text):
-    """The threshold table on standard output, flushed before any figure is
-    put in place: a table that cannot be written leaves no figure."""
+def write_output(text):
+    """`text` on standard output, flushed; Failure when it cannot be written."""
     if sys.stdout is None:
-        raise messages.Failure(messages.TABLE_FAILED.format(reason="geschlossen"))
+        raise messages.Failure(messages.OUTPUT_FAILED.format(reason="geschlossen"))
     try:
         # A name the console's code page lacks must not end the run.
-        sys.stdout.reconfigure(errors="backslashreplace")
+        if hasattr(sys.stdout, "reconfigure"):
+            sys.stdout.reconfigure(errors="backslashreplace")
         sys.stdout.write(text)
     except (OSError, ValueError) as e:
         raise messages.output_failed(e) from None

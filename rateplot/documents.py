@@ -40,7 +40,7 @@ class Component:
 
 @dataclass
 class Point:
-    reference: tuple  # three reals
+    reference: tuple  # three reals or None where the document has null
     model: tuple  # three reals or None where the wind field gives none
     hit: tuple  # True, False or None (not compared) per component
     clipped: tuple = (False, False, False)  # per component: a value drawn at the axis limit
@@ -65,7 +65,7 @@ class Layer:
     z2: float
     deviation: Optional[float]
     concentration: Optional[float]
-    measured: Optional[tuple]  # (z, concentration)
+    measured: Optional[tuple]  # (z, concentration), either None where the document has null
 
 
 @dataclass
@@ -189,7 +189,8 @@ def _windrate(read, doc):
     for point, where in read.items(doc, "points", ""):
         values = {}
         marks = [False, False, False]
-        for key, nullable in (("reference", False), ("model", True)):
+        # null is a value that was not finite; such a component is not drawn.
+        for key, nullable in (("reference", True), ("model", True)):
             triple = [v for v, _ in read.items(point, key, where)]
             if len(triple) != 3:
                 raise _Malformed("%s.%s" % (where, key))
@@ -213,7 +214,8 @@ def _layer(read, entry, where):
     z2 = read.real_member(entry, "z2", where, z1, AXIS_LIMIT, clip=False)
     measured, measured_where = read.member(entry, "measured", where)
     if measured is not None:
-        measured = (read.real_member(measured, "z", measured_where, -AXIS_LIMIT, AXIS_LIMIT, clip=True),
+        measured = (read.real_member(measured, "z", measured_where, -AXIS_LIMIT, AXIS_LIMIT, clip=True,
+                                     nullable=True),
                     read.real_member(measured, "concentration", measured_where, -AXIS_LIMIT, AXIS_LIMIT, clip=True,
                                      nullable=True))
     # The deviation is relative and not negative; the band is c·(1 ± dev).

@@ -27,8 +27,9 @@ PROGRAM_FAILED = "{name}: {program} ist gescheitert (Exit-Code {code}): {message
 USAGE_ONLY = "{name}: {program} hat nur seine Aufrufzeile ausgegeben"
 UNKNOWN_EXTENSION = "{path}: unbekannte Endung \"{suffix}\" (png, svg oder pdf)"
 WRITE_FAILED = "{path}: Datei kann nicht geschrieben werden ({reason})"
+NOT_A_FILE = "keine gewöhnliche Datei"
 OUTPUT_IS_INPUT = "{path}: ist die Eingabe {name}, sie würde überschrieben"
-TABLE_FAILED = "Tabelle kann nicht auf die Standardausgabe geschrieben werden ({reason})"
+OUTPUT_FAILED = "Standardausgabe kann nicht geschrieben werden ({reason})"
 OUTPUT_NEEDED = "ohne -o nur ein Dokument, und nicht \"-\""
 THRESHOLD_NEEDS_WINDRATE = "--threshold braucht ein Dokument von windrate"
 NOT_A_NUMBER = "{option}: \"{value}\" ist keine Zahl"
@@ -45,7 +46,7 @@ INTERNAL = "interner Fehler ({kind}: {detail})"
 INTERRUPT = "abgebrochen"
 
 ALL = [READ_FAILED, STDIN_CLOSED, NOT_JSON, TOO_DEEP, NOT_A_DOCUMENT, MALFORMED, BAD_VALUE, PROGRAM_FAILED,
-       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, OUTPUT_IS_INPUT, TABLE_FAILED, OUTPUT_NEEDED,
+       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, NOT_A_FILE, OUTPUT_IS_INPUT, OUTPUT_FAILED, OUTPUT_NEEDED,
        THRESHOLD_NEEDS_WINDRATE, NOT_A_NUMBER, OUT_OF_RANGE, TITLE_TOO_LONG, UNKNOWN_OPTION, MISSING_ARGUMENT,
        NO_DOCUMENT, USAGE, MODULE_MISSING, NO_MEMORY, TOO_DEEP_INTERNAL, INTERNAL, INTERRUPT]
 
@@ -78,7 +79,10 @@ def system_text(text: str) -> str:
     """A name from the command line or the file system as the programs write
     names in their JSON: its bytes as UTF-8 when they are that, otherwise
     each byte as ISO-8859-1."""
-    raw = os.fsencode(text)
+    try:
+        raw = os.fsencode(text)
+    except UnicodeEncodeError:  # not from the system: a surrogate it never makes
+        return text
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:
@@ -110,7 +114,7 @@ def _silence(fd):
 
 
 def flush_output():
-    """Flushes standard output; raises Failure(TABLE_FAILED) when it cannot
+    """Flushes standard output; raises Failure(OUTPUT_FAILED) when it cannot
     be written (closed, a full disk, a closed pipe)."""
     stream = sys.stdout
     if stream is None:
@@ -125,7 +129,7 @@ def output_failed(error):
     """The Failure for standard output that could not be written; what is
     left in its buffer goes nowhere."""
     _silence(1)
-    return Failure(TABLE_FAILED.format(reason=reason(error)))
+    return Failure(OUTPUT_FAILED.format(reason=reason(error)))
 
 
 def reason(error):

@@ -120,6 +120,10 @@ class Pages:
         if real.is_dir():
             # The rename would fail only after other pages were put in place.
             raise self._failed(target, IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR)))
+        if real.exists() and not real.is_file():
+            # A device or a pipe is never replaced by a file (as root, /dev/null could be).
+            raise messages.Failure(messages.WRITE_FAILED.format(path=messages.system_text(str(target)),
+                                                                reason=messages.NOT_A_FILE))
         try:
             fd, temporary = tempfile.mkstemp(prefix=".%s." % real.name, suffix=".tmp", dir=real.parent)
         except OSError as e:

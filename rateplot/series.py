@@ -41,5 +41,6 @@ def table(rows):
     lines = ["%-*s %7s %7s %7s  >= %s %%" % (width, "Test", *COMPONENTS, "%g" % rows[0].threshold)]
     for name, row in zip(names, rows):
         cells = ["%.1f" % row.rates[c] if c in row.rates else "-" for c in COMPONENTS]
-        lines.append("%-*s %7s %7s %7s  %s" % (width, name, *cells, "ja" if reaches(row.rates, row.threshold) else "nein"))
+        verdict = "ja" if reaches(row.rates, row.threshold) else "nein"
+        lines.append("%-*s %7s %7s %7s  %s" % (width, name, *cells, verdict))
     return "\n".join(lines) + "\n"

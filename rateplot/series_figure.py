@@ -6,6 +6,9 @@ report."""
 
 import math
 
+from matplotlib.lines import Line2D
+from matplotlib.patches import Patch
+
 from rateplot import style
 from rateplot.documents import COMPONENTS
 
@@ -46,10 +49,11 @@ def _row(ax, y, row, labelled):
                     color="#555555", fontstyle="italic")
             continue
         below = row.threshold is not None and rate < row.threshold
-        label = BELOW_LABEL if below else c
-        ax.barh(centre, rate, BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"],
-                label=None if label in labelled else label, **(BELOW if below else REACHED))
-        labelled.add(label)
+        ax.barh(centre, rate, BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"], label=c,
+                **(BELOW if below else REACHED))
+        labelled.add(c)
+        if below:
+            labelled.add(BELOW_LABEL)
         ax.text(rate + 1, centre, "%s %s %%" % (c, style.percent(rate)), va="center", ha="left", fontsize="small")
 
 
@@ -71,8 +75,14 @@ def _page(rows, heading, number, count, total):
     ax.set_xlabel("Trefferquote (%)")
     ax.grid(True, axis="x", linewidth=0.4, color="#dddddd")
     ax.set_axisbelow(True)
-    if ax.get_legend_handles_labels()[0]:
-        ax.legend(loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
+    # The legend names each component by its colour alone and the mark of a bar below the threshold apart.
+    handles = [Line2D([], [], label=THRESHOLD_LABEL, **THRESHOLD_STYLE)] if judged else []
+    handles += [Patch(facecolor=style.COMPONENT_STYLE[c]["color"], label=c, **REACHED)
+                for c in COMPONENTS if c in labelled]
+    if BELOW_LABEL in labelled:
+        handles.append(Patch(facecolor="white", label=BELOW_LABEL, **BELOW))
+    if handles:
+        ax.legend(handles=handles, loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
                   frameon=False)
     page = "" if count == 1 else ", Seite %d von %d" % (number, count)
     style.title(figure, heading, "Trefferquoten der Testreihe (%d Tests%s)" % (total, page))

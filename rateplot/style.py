@@ -19,6 +19,8 @@ DPI = 100
 # Hits dark, misses light: the two still part in greyscale, and by marker.
 HIT = dict(color="#08306b", marker="o", s=16, linewidths=0)
 MISS = dict(color="#e6550d", marker="x", s=22, linewidths=1.2)
+# A value beyond the axis, drawn at its limit.
+CLIPPED = dict(color="#a50f15", marker="^", s=30, linewidths=0)
 BAND = "#c6dbef"
 MODEL = "#08306b"
 MEASURED = "#e6550d"
@@ -57,3 +59,17 @@ def percent(value):
 def title(figure, heading, text):
     """The figure's title; a --title heading goes on a line above it."""
     figure.suptitle(text if heading is None else heading + "\n" + text)
+
+
+# How many of the clipped fields a figure names; the count tells the rest.
+CLIPPED_SHOWN = 3
+
+
+def clipped_note(figure, clipped):
+    """A line under the figure naming the values the document gave beyond
+    what it can draw, each drawn at the nearer limit."""
+    if not clipped:
+        return
+    shown = ", ".join("%s = %s" % pair for pair in clipped[:CLIPPED_SHOWN])
+    more = " und %d weitere" % (len(clipped) - CLIPPED_SHOWN) if len(clipped) > CLIPPED_SHOWN else ""
+    figure.supxlabel("Am Rand begrenzt gezeichnet: %s%s" % (shown, more), fontsize="small", color="#a50f15")

@@ -7,6 +7,7 @@ from rateplot.documents import COMPONENTS
 
 HIT_LABEL = "Treffer"
 MISS_LABEL = "außerhalb der Toleranz"
+CLIPPED_LABEL = "am Rand begrenzt"
 BAND_LABEL = "Trefferbereich"
 IDENTITY_LABEL = "Modell = Referenz"
 
@@ -33,19 +34,21 @@ def _limits(values):
     if not values:
         return -1.0, 1.0
     low, high = min(values), max(values)
-    pad = 0.05 * (high - low) or 0.5
+    # Never an empty span, however close the values lie.
+    pad = max(0.05 * (high - low), 1e-6 * max(abs(low), abs(high)), 1e-6)
     return low - pad, high + pad
 
 
 def _panel(ax, letter, index, report):
-    hits, misses = [], []
+    hits, misses, clipped = [], [], []
     for point in report.points:
         hit = point.hit[index]
         model = point.model[index]
-        if hit is None or model is None:
+        if hit is None or model is None or point.reference[index] is None:
             continue
-        (hits if hit else misses).append((point.reference[index], model))
-    compared = hits + misses
+        # A value the document gave beyond the axis is drawn at its limit, as a mark of its own.
+        (clipped if point.clipped[index] else hits if hit else misses).append((point.reference[index], model))
+    compared = hits + misses + clipped
     low, high = _limits([value for pair in compared for value in pair])
 
     nodes = band_nodes(low, high, report.W, report.D)
@@ -55,6 +58,8 @@ def _panel(ax, letter, index, report):
     ax.plot([low, high], [low, high], color="black", linewidth=0.8, label=IDENTITY_LABEL)
     ax.scatter([r for r, _ in hits], [m for _, m in hits], label=HIT_LABEL, zorder=3, **style.HIT)
     ax.scatter([r for r, _ in misses], [m for _, m in misses], label=MISS_LABEL, zorder=3, **style.MISS)
+    if clipped:
+        ax.scatter([r for r, _ in clipped], [m for _, m in clipped], label=CLIPPED_LABEL, zorder=4, **style.CLIPPED)
     if not compared:
         ax.text(0.5, 0.5, "keine verglichenen Werte", transform=ax.transAxes, ha="center", va="center")
 
@@ -75,4 +80,5 @@ def draw(report, heading=None):
     style.title(figure, heading, "Test %s (%s gegen %s): W = %s, D = %s" % (
         style.name(report.folder), style.name(report.wind_field), style.name(report.reference_data),
         style.number(report.W), style.number(report.D)))
+    style.clipped_note(figure, report.clipped)
     return figure

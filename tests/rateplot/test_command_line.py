@@ -147,8 +147,19 @@ class BadInput(Scratch):
              "rateplot: --threshold braucht ein Dokument von windrate"),
             ("several without -o", [("w.json", WINDRATE), ("k.json", PEAKRATE)], ["w.json", "k.json"],
              'rateplot: ohne -o nur ein Dokument, und nicht "-"'),
-            ("bad threshold", [("w.json", WINDRATE)], ["w.json", "--threshold", "nan"],
-             'rateplot: --threshold: nan liegt nicht zwischen 0 und 100 (rateplot --help)'),
+            ("threshold not a number", [("w.json", WINDRATE)], ["w.json", "--threshold", "abc"],
+             'rateplot: --threshold: "abc" ist keine Zahl (rateplot --help)'),
+            ("threshold above 100", [("w.json", WINDRATE)], ["w.json", "--threshold=150"],
+             "rateplot: --threshold: 150 liegt nicht zwischen 0 und 100 (rateplot --help)"),
+            ("threshold below 0", [("w.json", WINDRATE)], ["w.json", "--threshold", "-5"],
+             "rateplot: --threshold: -5 liegt nicht zwischen 0 und 100 (rateplot --help)"),
+            ("threshold not finite", [("w.json", WINDRATE)], ["w.json", "--threshold", "nan"],
+             "rateplot: --threshold: nan liegt nicht zwischen 0 und 100 (rateplot --help)"),
+            ("unknown option", [("w.json", WINDRATE)], ["w.json", "--thresh", "5"],
+             "rateplot: unbekannte Option --thresh (rateplot --help)"),
+            ("option without its value", [("w.json", WINDRATE)], ["w.json", "-o"],
+             "rateplot: -o braucht einen Wert (rateplot --help)"),
+            ("no document", [], ["-o", "x.png"], "rateplot: kein Dokument angegeben (rateplot --help)"),
         ]
         for name, inputs, arguments, expected in cases:
             with self.subTest(name):
@@ -163,6 +174,15 @@ class BadInput(Scratch):
                 self.assertTrue(err.startswith(expected), err)
                 self.assertEqual(err.count("\n"), 1, err)
                 self.assertEqual(self.files(), sorted(f for f, _ in inputs))
+
+    def test_help_in_german_throughout(self):
+        result = self.rateplot("--help")
+        self.assertEqual((result.returncode, result.stderr), (SUCCESS, b""))
+        text = result.stdout.decode()
+        self.assertTrue(text.startswith("Aufruf: rateplot "), text)
+        for english in ("usage", "options:", "positional", "show this help", "arguments:"):
+            self.assertNotIn(english, text.lower())
+        self.assertIn("man rateplot", text)
 
     def test_a_failed_write_takes_back_the_pages_already_written(self):
         self.put("w.json", WINDRATE)

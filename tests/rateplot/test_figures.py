@@ -12,7 +12,7 @@ from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
 from matplotlib.patches import StepPatch
 
-from rateplot import peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
+from rateplot import documents, peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
 
 SEEDS = range(1, 61)
 WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
@@ -133,10 +133,12 @@ class PeakrateFigure(FigureTest):
         bars = next(c for c in ax.containers if isinstance(c, BarContainer))
         cases = doc["cases"]
         self.assertEqual([t.get_text() for t in ax.get_xticklabels()], ["ohne", "lee", "luv"])
-        self.assertEqual([b.get_height() for b in bars], [c["ratio"] for c in cases])
+        # A ratio beyond the axis (a real run's, seed 51) is drawn at its limit.
+        self.assertEqual([b.get_height() for b in bars], [min(c["ratio"], documents.AXIS_LIMIT) for c in cases])
         errors = bars.errorbar.lines[2][0].get_segments()
         for (bottom, top), case in zip(errors, cases):
-            self.assertAlmostEqual(top[1] - bottom[1], 2 * case["ratio"] * case["deviation"])
+            spread = 2 * min(case["ratio"], documents.AXIS_LIMIT) * case["deviation"]
+            self.assertAlmostEqual(top[1] - bottom[1], spread, delta=1e-9 * max(1.0, spread))
         # The distance on each bar is the report's Dist(m) column.
         rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
         self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
@@ -171,6 +173,14 @@ class SeriesFigure(unittest.TestCase):
         (line,) = [c for c in ax.collections if c.get_label() == series_figure.THRESHOLD_LABEL]
         self.assertEqual(len(line.get_segments()), len(rows))
         self.assertTrue(all(s[0][0] == 62.5 for s in line.get_segments()))
+        # The legend names every component by its plain bar, even one whose first bar is below.
+        present = [c for c in "uvw" if any(c in row.rates for row in rows)]
+        below = any(rate < 62.5 for row in rows for rate in row.rates.values())
+        self.assertTrue(below and len(present) == 3, "the cases show no bar below the threshold")
+        legend = ax.get_legend()
+        self.assertEqual([t.get_text() for t in legend.get_texts()],
+                         [series_figure.THRESHOLD_LABEL] + present + [series_figure.BELOW_LABEL] * below)
+        self.assertEqual([bool(p.get_hatch()) for p in legend.get_patches()], [False] * len(present) + [True] * below)
 
     def test_pages_of_at_most_page_size_growing_with_the_rows(self):
         for count, pages in [(1, 1), (series_figure.PAGE_SIZE, 1), (series_figure.PAGE_SIZE + 1, 2), (600, 15)]:
