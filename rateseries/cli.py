@@ -52,21 +52,32 @@ def _positive(kind):
     return parse
 
 
+HELP = """\
+Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S] [--quiet]
+Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
+schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
+Dokument, seinen Bericht und seine Figur.
+  -o ORDNER      Ausgabeordner (ohne -o: neben der Testreihe, ihr Name mit -report)
+  -j N           höchstens N Programme gleichzeitig (ohne -j: die Prozessorkerne)
+  --bin ORDNER   Ordner mit windrate, profrate und peakrate
+  --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
+  --quiet        kein Fortschritt, nur die Schlusszeile
+  --help         diese Hilfe
+Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle oder ohne
+Werte, 3 ein Programm gescheitert (geht vor 1), 2 fehlerhafte Testreihe,
+Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
+""" % DEFAULT_TIMEOUT
+
+
 def _parser():
-    parser = _Parser(prog="rateseries",
-                     description="Führt eine Testreihe aus windrate-, profrate- und peakrate-Tests aus und schreibt "
-                                 "den Bericht (report.html, summary.json, junit.xml).",
-                     epilog="Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, 3 ein Programm "
-                            "gescheitert, 2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner.")
-    parser.add_argument("series", metavar="TESTREIHE.toml", help="die Beschreibung der Testreihe (TOML)")
-    parser.add_argument("-o", dest="output", metavar="ORDNER",
-                        help="Ausgabeordner (ohne -o: neben der Testreihe, ihr Name mit -report)")
-    parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1, metavar="N",
-                        help="höchstens N Programme gleichzeitig (ohne -j: die Zahl der Prozessorkerne)")
-    parser.add_argument("--bin", metavar="ORDNER", help="Ordner mit windrate, profrate und peakrate")
-    parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT, metavar="S",
-                        help="ein Programm, das länger als S Sekunden läuft, wird beendet (%d)" % DEFAULT_TIMEOUT)
-    parser.add_argument("--quiet", action="store_true", help="kein Fortschritt, nur die Schlusszeile")
+    parser = _Parser(prog="rateseries", add_help=False)
+    parser.add_argument("series", nargs="?")
+    parser.add_argument("-o", dest="output")
+    parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
+    parser.add_argument("--bin")
+    parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
+    parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--help", action="store_true")
     return parser
 
 
@@ -82,12 +93,28 @@ def run_date():
     return datetime.now(timezone.utc).replace(microsecond=0)
 
 
+def _show_help():
+    try:
+        if sys.stdout is None:
+            raise OSError("geschlossen")
+        sys.stdout.write(HELP)
+        sys.stdout.flush()
+    except (OSError, ValueError) as e:
+        raise messages.Failure(messages.WRITE_FAILED.format(path="Standardausgabe",
+                                                            reason=messages.rateplot_messages.reason(e))) from None
+
+
 def _interrupt(signum, frame):
     raise KeyboardInterrupt
 
 
 def run(argv, programs_folder):
     args = _parser().parse_args(argv)
+    if args.help:
+        _show_help()
+        return messages.PASSED
+    if args.series is None:
+        raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
     date = run_date()
     series = seriesfile.read(args.series)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})

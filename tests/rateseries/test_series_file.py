@@ -78,6 +78,7 @@ class BadSeriesFile(unittest.TestCase):
         self.assertFalse((self.series.root / "series-report").exists())
         code, out, _ = support.run(["--help"], cwd=self.series.root)
         self.assertEqual(code, 0)
+        self.assertTrue(out.startswith("Aufruf: rateseries TESTREIHE.toml"), out)
         self.assertIn("Exit-Code: 0 alle Tests bestanden", out)
 
     def test_not_utf8_and_unreadable(self):
