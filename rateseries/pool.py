@@ -119,6 +119,10 @@ class Pool:
                 future.set_exception(WorkerDied(str(e)))
                 worker.end(0)
                 continue
+            except Exception as e:  # noqa: BLE001 - a job that cannot be sent fails alone
+                future.set_exception(JobFailed(str(e) or type(e).__name__))
+                self._idle.append(worker)
+                continue
             worker.future = future
             self._busy[worker.conn] = worker
 
@@ -138,22 +142,30 @@ class Pool:
 
     def _dispatch(self):
         try:
-            while not self._killed:
-                self._start_jobs()
-                if self._closing and not self._busy and self._jobs.empty():
-                    break
-                if self._busy:
-                    self._collect()
-                else:
-                    threading.Event().wait(POLL)
+            self._serve_jobs()
+        except Exception:  # noqa: BLE001 - whatever broke, every job still gets its answer below
+            pass
         finally:
-            for worker in self._idle + list(self._busy.values()):
-                if self._killed:
-                    worker.process.kill()
-                worker.end()
-                if worker.future is not None and not worker.future.done():
-                    worker.future.set_exception(WorkerDied("beendet"))
-            while not self._jobs.empty():
-                future = self._jobs.get_nowait()[0]
-                if future.set_running_or_notify_cancel():
-                    future.set_exception(WorkerDied("beendet"))
+            self._end_workers()
+
+    def _serve_jobs(self):
+        while not self._killed:
+            self._start_jobs()
+            if self._closing and not self._busy and self._jobs.empty():
+                break
+            if self._busy:
+                self._collect()
+            else:
+                threading.Event().wait(POLL)
+
+    def _end_workers(self):
+        for worker in self._idle + list(self._busy.values()):
+            if self._killed:
+                worker.process.kill()
+            worker.end()
+            if worker.future is not None and not worker.future.done():
+                worker.future.set_exception(WorkerDied("beendet"))
+        while not self._jobs.empty():
+            future = self._jobs.get_nowait()[0]
+            if future.set_running_or_notify_cancel():
+                future.set_exception(WorkerDied("beendet"))

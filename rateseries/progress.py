@@ -37,14 +37,12 @@ class Progress:
         self.total = total
         self.quiet = quiet
         self.start = time.monotonic()
-        self.done_count = 0
         self.bar = None
         if not quiet and sys.stderr.isatty():
             # disable=None: tqdm itself stays silent on a redirected stream.
             self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False)
 
     def finished(self, result):
-        self.done_count += 1
         if self.quiet:
             return
         line = _line(result, self.total)

@@ -30,6 +30,9 @@ class Pool(unittest.TestCase):
         with self.assertRaises(pool.JobFailed) as caught:
             self.pool.submit(JOBS, "fail", "kaputt").result(timeout=60)
         self.assertEqual(str(caught.exception), "kaputt")
+        # A job that cannot even be sent (its argument does not pickle) fails alone too.
+        with self.assertRaises(pool.JobFailed):
+            self.pool.submit(JOBS, "square", lambda: 1).result(timeout=60)
         self.assertEqual(self.pool.submit(JOBS, "square", 3).result(timeout=60), 9)
 
     def test_workers_are_reused(self):
