@@ -63,8 +63,9 @@ def run(series, programs, jobs, timeout, progress):
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children()
-    # No more workers than cores: figures are work for the processor, not waiting.
-    figures = pool.Pool(min(jobs, len(tests), os.cpu_count() or 1))
+    # Half the cores: with a worker on every core each figure cost a fifth more
+    # CPU time (bench/README.md) for a second less on 200 tests.
+    figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
     done = queue.Queue()
 
     def one(number, test):
