@@ -27,7 +27,8 @@ struct RowResult {
 
 // Reads the values i = 1..count of one row of a scalar layout; each value is
 // a token that begins with a number. Tokens after the count-th are ignored.
-// store(i, value) receives each value in turn.
+// store(i, value) receives each value in turn. The line is one that a
+// LineReader handed out: kScanPadding bytes behind it may be read.
 template <typename Store>
 RowResult readRow(std::string_view line, int count, Store&& store) {
   // Each number is scanned where its token starts, with the end of the line
@@ -37,10 +38,10 @@ RowResult readRow(std::string_view line, int count, Store&& store) {
   const char* p = line.data();
   const char* const last = p + line.size();
   for (int i = 1; i <= count; ++i) {
-    p = skipSeparators(p, last);
+    p = skipSeparatorsPadded(p, last);
     if (p == last) return {RowStatus::kMissing, i};
     double value;
-    const ScanResult scanned = scanNumber(p, last, value);
+    const ScanResult scanned = scanPadded(p, last, value);
     if (!scanned.ok) return {RowStatus::kNotNumber, i};
     p = skipToken(scanned.ptr, last);
     store(i, value);

@@ -117,7 +117,8 @@ Failure wrongLineCount() {
 
 // The element lines, i outermost and k fastest, up to the end of the file or
 // a line beginning with '*'. Each number is scanned where its token starts,
-// the end of the line as its limit, so each character is looked at once.
+// the end of the line as its limit, so each character is looked at once;
+// the lines come from the LineReader, so a word at a time.
 void readElements(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
@@ -126,7 +127,7 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
   std::string_view line;
   while (reader.next(line) && !gridfile::isSeparator(line)) {
     const char* const last = line.data() + line.size();
-    const char* p = gridfile::skipSeparators(line.data(), last);
+    const char* p = gridfile::skipSeparatorsPadded(line.data(), last);
     if (p == last) continue;
     if (++k > field.Nz) {
       k = 0;
@@ -141,12 +142,12 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
       if (p == last) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
-      const gridfile::ScanResult scanned = gridfile::scanNumber(p, last, *values[s]);
+      const gridfile::ScanResult scanned = gridfile::scanPadded(p, last, *values[s]);
       if (!scanned.ok) {
         throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
       }
       // The rest of the token behind its number is ignored.
-      p = gridfile::skipSeparators(gridfile::skipToken(scanned.ptr, last), last);
+      p = gridfile::skipSeparatorsPadded(gridfile::skipToken(scanned.ptr, last), last);
     }
     ++element;
   }
