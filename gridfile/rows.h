@@ -5,6 +5,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 namespace gridfile {
 
@@ -18,8 +19,6 @@ inline bool nextDataLine(LineReader& reader, std::string_view& line) {
 }
 
 // How reading one row of a scalar layout ended.
-enum class RowStatus { kOk, kMissing, kNotNumber };
-
 struct RowResult {
   RowStatus status;
   int column;  // the 1-based index of the faulty value
@@ -31,19 +30,12 @@ struct RowResult {
 // LineReader handed out: kScanPadding bytes behind it may be read.
 template <typename Store>
 RowResult readRow(std::string_view line, int count, Store&& store) {
-  // Each number is scanned where its token starts, with the end of the line
-  // as its limit: a separator ends a number as surely as the token's end,
-  // so each character is looked at once. The rest of a token behind its
-  // number ("1,5") is passed over.
   const char* p = line.data();
   const char* const last = p + line.size();
   for (int i = 1; i <= count; ++i) {
-    p = skipSeparatorsPadded(p, last);
-    if (p == last) return {RowStatus::kMissing, i};
     double value;
-    const ScanResult scanned = scanPadded(p, last, value);
-    if (!scanned.ok) return {RowStatus::kNotNumber, i};
-    p = skipToken(scanned.ptr, last);
+    const RowStatus status = nextValue(p, last, value);
+    if (status != RowStatus::kOk) return {status, i};
     store(i, value);
   }
   return {RowStatus::kOk, 0};

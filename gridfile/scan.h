@@ -184,6 +184,10 @@ inline ScanResult scanWords(const char* first, const char* last, double& value) 
 inline constexpr std::uint64_t kScientificEnds = 0x0080800000008000;
 inline constexpr std::uint64_t kScientificMask = 0x0000FF000000FF00;
 inline constexpr std::uint64_t kScientificChars = std::uint64_t{'e'} << 40 | std::uint64_t{'.'} << 8;
+// The same with the exponent's sign, for either sign.
+inline constexpr std::uint64_t kScientificSignMask = 0x00FFFF000000FF00;
+inline constexpr std::uint64_t kScientificPlus = kScientificChars | std::uint64_t{'+'} << 48;
+inline constexpr std::uint64_t kScientificMinus = kScientificChars | std::uint64_t{'-'} << 48;
 
 }  // namespace detail
 

@@ -11,6 +11,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 using gridfile::Failure;
 using gridfile::failure;
@@ -139,15 +140,13 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
     if (i > field.Nx) throw wrongLineCount();
     double* const values[4] = {&element->Z, &element->Vx, &element->Vy, &element->Vz};
     for (int s = 0; s < 4; ++s) {
-      if (p == last) {
+      const gridfile::RowStatus status = gridfile::nextValue(p, last, *values[s]);
+      if (status == gridfile::RowStatus::kMissing) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
-      const gridfile::ScanResult scanned = gridfile::scanPadded(p, last, *values[s]);
-      if (!scanned.ok) {
+      if (status == gridfile::RowStatus::kNotNumber) {
         throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
       }
-      // The rest of the token behind its number is ignored.
-      p = gridfile::skipSeparatorsPadded(gridfile::skipToken(scanned.ptr, last), last);
     }
     ++element;
   }

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "gridfile/scan.h"
+#include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 namespace gridfile {
 namespace {
@@ -25,13 +27,16 @@ namespace {
 const char* const kPaddings[] = {"0000000000000000000000000000000000000000", "e+05 1.5e-300 987654321 e-99999 12345",
                                  "                                        ", ".123456789e123456789.123456789e+1"};
 
-// strtod in the "C" locale is the reference; the scanner must agree on
+// strtod in the "C" locale is the reference; the scanners must agree on
 // where the number ends, whether it is readable and every bit of its value.
+// The text is scanned by scanNumber alone, then with each padding behind it
+// by scanPadded and, with blanks before it, by the row loops' nextValue,
+// which also passes over the rest of the token.
 void expectSameAsStrtod(const std::string& text) {
   char* end = nullptr;
   const double expected = std::strtod(text.c_str(), &end);
+  const auto extent = end - text.c_str();
   for (int padding = -1; padding < static_cast<int>(std::size(kPaddings)); ++padding) {
-    // -1: scanNumber on the bare text; then scanPadded with each padding.
     std::string padded = text;
     if (padding >= 0) padded += kPaddings[padding];
     ASSERT_GE(padded.size() - text.size(), padding >= 0 ? kScanPadding : 0);
@@ -42,12 +47,27 @@ void expectSameAsStrtod(const std::string& text) {
     if (std::isinf(expected)) {
       ASSERT_FALSE(result.ok) << "beyond the range of double but read: " << text;
       ASSERT_EQ(result.ptr, first) << text;
+    } else {
+      ASSERT_TRUE(result.ok) << text << " padding " << padding;
+      ASSERT_EQ(result.ptr - first, extent) << text << " padding " << padding;
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+          << text << " read as " << value << ", strtod gives " << expected << ", padding " << padding;
+    }
+    if (padding < 0) continue;
+    const std::string blanks(static_cast<std::size_t>(padding), ' ');
+    const std::string line = blanks + padded;
+    const char* p = line.data();
+    const char* const lineEnd = p + blanks.size() + text.size();
+    double rowValue = 0;
+    const RowStatus status = nextValue(p, lineEnd, rowValue);
+    if (std::isinf(expected)) {
+      ASSERT_EQ(status, RowStatus::kNotNumber) << text;
       continue;
     }
-    ASSERT_TRUE(result.ok) << text << " padding " << padding;
-    ASSERT_EQ(result.ptr - first, end - text.c_str()) << text << " padding " << padding;
-    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
-        << text << " read as " << value << ", strtod gives " << expected << ", padding " << padding;
+    ASSERT_EQ(status, RowStatus::kOk) << text << " padding " << padding;
+    ASSERT_EQ(p, skipToken(line.data() + blanks.size() + extent, lineEnd)) << text << " padding " << padding;
+    ASSERT_EQ(std::memcmp(&rowValue, &expected, sizeof rowValue), 0)
+        << text << " read in a row as " << rowValue << ", strtod gives " << expected << ", padding " << padding;
   }
 }
 
