@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "gridfile/words.h"
@@ -20,8 +21,18 @@ namespace detail {
 // Digits that always fit the 64-bit mantissa of the fast path.
 inline constexpr int kFastDigits = 19;
 
-inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The factor and the divisor of the exact fast path for the powers of ten
+// -22..22: one of them is 1, the other 10^|power|, exact doubles both, so
+// that the path multiplies and divides without a branch on the sign.
+inline constexpr double kFactors[] = {1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
+                                      1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1e0,  1e1,
+                                      1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                      1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double kDivisors[] = {1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11,
+                                       1e10, 1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,
+                                       1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
+                                       1,    1,    1,    1,    1,    1,    1,    1,    1};
+static_assert(std::size(kFactors) == 45 && std::size(kDivisors) == 45);
 
 // The value of a decimal digit; above 9 for any other character.
 inline unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
@@ -57,8 +68,10 @@ inline bool isExact(std::uint64_t mantissa, std::ptrdiff_t power) {
 
 inline double exactValue(std::uint64_t mantissa, std::ptrdiff_t power, bool negative) {
   // The mantissa fits 53 bits, so the signed conversion is exact and cheaper.
-  double result = static_cast<double>(static_cast<std::int64_t>(mantissa));
-  result = power < 0 ? result / kPowersOfTen[-power] : result * kPowersOfTen[power];
+  // Multiplying by 1 and dividing by 1 are exact, so the one operation that
+  // is not rounds correctly.
+  const double result = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kFactors[power + 22] /
+                        kDivisors[power + 22];
   return negative ? -result : result;
 }
 

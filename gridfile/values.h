@@ -35,7 +35,8 @@ enum class RowStatus { kOk, kMissing, kNotNumber };
   const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const auto digits = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
-  const int start = std::countr_zero(~blanks);
+  // ~blanks is never 0, as the mask has 16 bits: no test for zero.
+  const int start = __builtin_ctz(~blanks);
   const auto lead = static_cast<unsigned char>(p[start]);
   const bool negative = lead == '-';
   const int at = start + (negative | (lead == '+'));
