@@ -117,9 +117,8 @@ Failure wrongLineCount() {
 }
 
 // The element lines, i outermost and k fastest, up to the end of the file or
-// a line beginning with '*'. Each number is scanned where its token starts,
-// the end of the line as its limit, so each character is looked at once;
-// the lines come from the LineReader, so a word at a time.
+// a line beginning with '*'. The values are taken by the row loops'
+// nextValue, which reads a line from the LineReader a vector at a time.
 void readElements(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
