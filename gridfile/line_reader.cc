@@ -10,10 +10,9 @@ namespace gridfile {
 namespace {
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// A buffer of `capacity` bytes and the padding behind it. Zeroed, so that
-// what a scanner reads behind the end of the bytes read is defined.
+// A buffer of `capacity` bytes and the padding behind it.
 std::unique_ptr<char[]> allocateBuffer(std::size_t capacity) {
-  return std::make_unique<char[]>(capacity + kScanPadding);
+  return std::make_unique_for_overwrite<char[]>(capacity + kScanPadding);
 }
 }  // namespace
 
@@ -78,6 +77,10 @@ bool LineReader::fill() {
   }
   const std::size_t got = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
   end_ += got;
+  // What a scanner reads behind the last line is defined: zeros. The rest
+  // of a fresh buffer stays untouched, so that a small file does not make
+  // the whole block resident.
+  std::memset(buffer_.get() + end_, 0, kScanPadding);
   if (got > 0) return true;
   if (std::ferror(file_)) throw cannotRead(path_);
   return false;
