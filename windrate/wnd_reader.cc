@@ -10,7 +10,6 @@
 #include "gridfile/key_line.h"
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
-#include "gridfile/tokens.h"
 #include "gridfile/values.h"
 
 using gridfile::Failure;
@@ -127,8 +126,13 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
   std::string_view line;
   while (reader.next(line) && !gridfile::isSeparator(line)) {
     const char* const last = line.data() + line.size();
-    const char* p = gridfile::skipSeparatorsPadded(line.data(), last);
-    if (p == last) continue;
+    const char* p = line.data();
+    // The first value tells a line without any token, which is skipped; it
+    // is stored once the line is known to be an element, and its fault
+    // reported only after the count's.
+    double first;
+    const gridfile::RowStatus firstStatus = gridfile::nextValue(p, last, first);
+    if (firstStatus == gridfile::RowStatus::kMissing) continue;
     if (++k > field.Nz) {
       k = 0;
       if (++j > field.Ny) {
@@ -137,9 +141,13 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
       }
     }
     if (i > field.Nx) throw wrongLineCount();
-    double* const values[4] = {&element->Z, &element->Vx, &element->Vy, &element->Vz};
-    for (int s = 0; s < 4; ++s) {
-      const gridfile::RowStatus status = gridfile::nextValue(p, last, *values[s]);
+    if (firstStatus == gridfile::RowStatus::kNotNumber) {
+      throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", 0, i, j, k);
+    }
+    element->Z = first;
+    double* const values[3] = {&element->Vx, &element->Vy, &element->Vz};
+    for (int s = 1; s < 4; ++s) {
+      const gridfile::RowStatus status = gridfile::nextValue(p, last, *values[s - 1]);
       if (status == gridfile::RowStatus::kMissing) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
