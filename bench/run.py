@@ -22,7 +22,8 @@ timing where it is installed, /usr/bin/time measures the memory.
 --data keeps the generated inputs in FOLDER (made if missing, reused when it
 already holds inputs of the same sizes); otherwise they live in a temporary
 folder that is removed at the end. --callgrind adds the instruction counts of
-each program per byte read and the doubling test in instructions, which no
+each program per byte read and per value of its grids, and the doubling
+test in instructions, which no
 load on the machine disturbs (slow: valgrind runs each program on both sizes).
 """
 
@@ -157,6 +158,18 @@ def array_bytes(name, arguments):
     return 2 * nx * ny * 8
 
 
+def values_read(name, arguments):
+    """The numbers of the program's grids, from the generated sizes."""
+    if name == "windrate":
+        nx, ny, nz = (int(a) for a in arguments[:3])
+        return nx * ny * nz * 4  # Z, Vx, Vy, Vz of every element
+    if name == "profrate":
+        nx, ny, nz = (int(a) for a in arguments[:3])
+        return 2 * nx * ny * nz
+    nx, ny, cases = (int(a) for a in arguments[:3])
+    return cases * 2 * nx * ny
+
+
 def instructions(command):
     with tempfile.TemporaryDirectory() as out:
         result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(out, "cg")]
@@ -208,6 +221,7 @@ def main():
                 counted = instructions(program_command(name, folder))
                 counted_other = instructions(program_command(name, other))
                 row["instructions"] = counted / size
+                row["per_value"] = counted / values_read(name, standard)
                 row["instructions_doubling"] = (counted_other / counted if name != "profrate"
                                                 else counted / counted_other)
             rows.append(row)
@@ -220,12 +234,12 @@ def main():
           % (os.cpu_count(), min(loads), max(loads), args.runs, args.baseline_runs))
     print()
     print("| program | MB read | median (s) | fastest (s) | MB/s | peak RSS (MiB) | RSS - arrays (MiB) | x wc -l | baseline / program"
-          " | doubled / standard | --json / text |" + (" instr./byte | instr. doubled / standard |" if args.callgrind else ""))
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if args.callgrind else ""))
+          " | doubled / standard | --json / text |" + (" instr./byte | instr./value | instr. doubled / standard |" if args.callgrind else ""))
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|---:|" if args.callgrind else ""))
     for r in rows:
         print("| %s | %.0f | %.3f | %.3f | %.0f | %.1f | %.1f | %.1f | %.1f | %.2f | %.3f |" % (
             r["program"], r["MB"], r["median"], r["fastest"], r["MBps"], r["rss"], r["over"], r["wc"], r["baseline"],
-            r["doubling"], r["json"]) + (" %.1f | %.2f |" % (r["instructions"], r["instructions_doubling"])
+            r["doubling"], r["json"]) + (" %.1f | %.0f | %.2f |" % (r["instructions"], r["per_value"], r["instructions_doubling"])
                               if args.callgrind else ""))
     print()
     print("yardsticks (s): " + ", ".join("%s wc -l %.3f, baseline %.3f" % (r["program"], r["t_wc"], r["t_baseline"])

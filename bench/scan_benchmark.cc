@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gridfile/rows.h"
@@ -50,6 +51,8 @@ Texts makeTexts(const char* format, bool zeros) {
     texts.buffer.append(text + first, static_cast<std::size_t>(length - first));
     texts.buffer.push_back('\0');
   }
+  // What scanPadded may read behind the last text.
+  texts.buffer.append(gridfile::kScanPadding, '\0');
   return texts;
 }
 
@@ -90,6 +93,14 @@ void BM_scanNumber(benchmark::State& state) {
   });
 }
 
+void BM_scanPadded(benchmark::State& state) {
+  run(state, [](const char* first, const char* last) {
+    double value = 0;
+    gridfile::scanPadded(first, last, value);
+    return value;
+  });
+}
+
 void BM_fromChars(benchmark::State& state) {
   run(state, [](const char* first, const char* last) {
     double value = 0;
@@ -112,16 +123,20 @@ void BM_readRow(benchmark::State& state) {
     std::snprintf(text, sizeof text, " %10.3e", std::abs(fieldValue(random)) * 1e-4);
     row += text;
   }
+  const std::size_t length = row.size();
+  row.append(gridfile::kScanPadding, ' ');  // as a LineReader leaves behind a line
+  const std::string_view line(row.data(), length);
   std::vector<double> cells(kValues);
   for (auto _ : state) {
-    gridfile::readRow(row, kValues, [&](int i, double value) { cells[static_cast<std::size_t>(i - 1)] = value; });
+    gridfile::readRow(line, kValues, [&](int i, double value) { cells[static_cast<std::size_t>(i - 1)] = value; });
     benchmark::DoNotOptimize(cells.data());
   }
   state.SetItemsProcessed(state.iterations() * kValues);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(row.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(length));
 }
 
 BENCHMARK(BM_scanNumber)->DenseRange(0, 4);
+BENCHMARK(BM_scanPadded)->DenseRange(0, 4);
 BENCHMARK(BM_fromChars)->DenseRange(0, 4);
 BENCHMARK(BM_strtod)->DenseRange(0, 4);
 BENCHMARK(BM_readRow);

@@ -25,6 +25,13 @@ if(EXISTS /usr/share/cmake/nlohmann_json AND NOT EXISTS "${host_root}/include/nl
   file(CREATE_LINK /usr/share/cmake/nlohmann_json "${host_root}/share/cmake/nlohmann_json" SYMBOLIC)
   file(CREATE_LINK /usr/include/nlohmann "${host_root}/include/nlohmann" SYMBOLIC)
 endif()
+# fast_float likewise; its CMake files are copied, not linked, as they find
+# their headers from where they really lie.
+if(EXISTS /usr/lib/cmake/FastFloat AND NOT EXISTS "${host_root}/include/fast_float")
+  file(MAKE_DIRECTORY "${host_root}/lib/cmake" "${host_root}/include")
+  file(COPY /usr/lib/cmake/FastFloat DESTINATION "${host_root}/lib/cmake")
+  file(CREATE_LINK /usr/include/fast_float "${host_root}/include/fast_float" SYMBOLIC)
+endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${host_root}")
 
 # One .exe each and no DLL beside it: the C and C++ runtime and the threads

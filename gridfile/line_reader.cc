@@ -9,14 +9,19 @@ namespace gridfile {
 
 namespace {
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// A buffer of `capacity` bytes and the padding behind it.
+std::unique_ptr<char[]> allocateBuffer(std::size_t capacity) {
+  return std::make_unique_for_overwrite<char[]>(capacity + kScanPadding);
 }
+}  // namespace
 
 LineReader::LineReader(std::string path)
     : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")), capacity_(kBlockSize) {
   if (file_ == nullptr) throw cannotRead(path_);
   // The buffer is ours: stdio's own would only add a second copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = allocateBuffer(capacity_);
 }
 
 LineReader::~LineReader() { close(); }
@@ -28,7 +33,7 @@ int LineReader::close() {
   return result;
 }
 
-bool LineReader::next(std::string_view& line) {
+bool LineReader::nextAcrossBlocks(std::string_view& line) {
   for (;;) {
     char* const start = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
@@ -65,13 +70,17 @@ bool LineReader::fill() {
     end_ = rest;
   }
   if (end_ == capacity_) {
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    auto larger = allocateBuffer(capacity_ * 2);
     std::memcpy(larger.get(), buffer_.get(), end_);
     buffer_ = std::move(larger);
     capacity_ *= 2;
   }
   const std::size_t got = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
   end_ += got;
+  // What a scanner reads behind the last line is defined: zeros. The rest
+  // of a fresh buffer stays untouched, so that a small file does not make
+  // the whole block resident.
+  std::memset(buffer_.get() + end_, 0, kScanPadding);
   if (got > 0) return true;
   if (std::ferror(file_)) throw cannotRead(path_);
   return false;

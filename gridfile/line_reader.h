@@ -1,10 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "gridfile/scan.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gridfile {
 
@@ -13,7 +22,9 @@ namespace gridfile {
 // valid until the next call; it is read whole whatever its length (the
 // buffer grows to hold the longest line). A last line without a line feed
 // is a line. A carriage return before the line feed is left in the line:
-// every caller treats it as white space.
+// every caller treats it as white space. Behind every line at least
+// kScanPadding bytes can be read (they are not part of the line), so that
+// the row loops may look at a word of text at a time.
 class LineReader {
  public:
   // Opens `path` for reading; throws cannotRead(path) if it can't.
@@ -24,7 +35,21 @@ class LineReader {
 
   // The next line, or false at the end of the file. A read error that is
   // not the end of the file (a directory, say) throws cannotRead(path).
-  bool next(std::string_view& line);
+  // Defined here for the common case, a line feed close behind the last, so
+  // that the readers' line loops take it without a call.
+  bool next(std::string_view& line) {
+    if (scanned_ == 0) {
+      char* const start = buffer_.get() + begin_;
+      const char* const feed = findLineFeed(start, buffer_.get() + end_);
+      if (feed != nullptr) {
+        const auto length = static_cast<std::size_t>(feed - start);
+        line = std::string_view(start, length);
+        begin_ += length + 1;
+        return true;
+      }
+    }
+    return nextAcrossBlocks(line);
+  }
 
   // Closes the file early; returns what fclose returned.
   int close();
@@ -32,6 +57,26 @@ class LineReader {
   const std::string& path() const { return path_; }
 
  private:
+  // The first line feed in `first`..`last`, or null. The short lines of a
+  // wind field are searched a vector at a time inline (it may read 15 bytes
+  // behind `last`); a longer line by memchr.
+  static const char* findLineFeed(const char* first, const char* last) {
+#ifdef __SSE2__
+    const __m128i feeds = _mm_set1_epi8('\n');
+    for (int n = 0; n < 4 && first < last; ++n, first += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+      const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+      if (found != 0) {
+        const char* const feed = first + std::countr_zero(found);
+        return feed < last ? feed : nullptr;
+      }
+    }
+#endif
+    if (first >= last) return nullptr;
+    return static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(last - first)));
+  }
+
+  bool nextAcrossBlocks(std::string_view& line);
   bool fill();
 
   std::string path_;

@@ -5,6 +5,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 namespace gridfile {
 
@@ -18,8 +19,6 @@ inline bool nextDataLine(LineReader& reader, std::string_view& line) {
 }
 
 // How reading one row of a scalar layout ended.
-enum class RowStatus { kOk, kMissing, kNotNumber };
-
 struct RowResult {
   RowStatus status;
   int column;  // the 1-based index of the faulty value
@@ -27,22 +26,16 @@ struct RowResult {
 
 // Reads the values i = 1..count of one row of a scalar layout; each value is
 // a token that begins with a number. Tokens after the count-th are ignored.
-// store(i, value) receives each value in turn.
+// store(i, value) receives each value in turn. The line is one that a
+// LineReader handed out: kScanPadding bytes behind it may be read.
 template <typename Store>
 RowResult readRow(std::string_view line, int count, Store&& store) {
-  // Each number is scanned where its token starts, with the end of the line
-  // as its limit: a separator ends a number as surely as the token's end,
-  // so each character is looked at once. The rest of a token behind its
-  // number ("1,5") is passed over.
   const char* p = line.data();
   const char* const last = p + line.size();
   for (int i = 1; i <= count; ++i) {
-    p = skipSeparators(p, last);
-    if (p == last) return {RowStatus::kMissing, i};
     double value;
-    const ScanResult scanned = scanNumber(p, last, value);
-    if (!scanned.ok) return {RowStatus::kNotNumber, i};
-    p = skipToken(scanned.ptr, last);
+    const RowStatus status = nextValue(p, last, value);
+    if (status != RowStatus::kOk) return {status, i};
     store(i, value);
   }
   return {RowStatus::kOk, 0};

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+
 namespace gridfile {
 
 namespace {
@@ -51,6 +53,19 @@ ScanResult detail::convertNumber(const char* first, const char* end, double& val
   }
   if (error != std::errc() || stop != end) return {first, false};
   value = result;
+  return {end, true};
+}
+
+ScanResult detail::convertDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* first,
+                                  const char* end, double& value) {
+  // The Eisel-Lemire computation of the library: a 128-bit product with a
+  // table of powers of five, exact enough for all but a few texts, which it
+  // marks with a negative binary exponent. An overflow, which is not
+  // readable, also takes the general conversion, for its result.
+  using Format = fast_float::binary_format<double>;
+  const fast_float::adjusted_mantissa rounded = fast_float::compute_float<Format>(power, mantissa);
+  if (rounded.power2 < 0 || rounded.power2 == Format::infinite_power()) return convertNumber(first, end, value);
+  fast_float::to_float(negative, rounded, value);
   return {end, true};
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gridfile/words.h"
+
 namespace gridfile {
 
 // Blank, tab, carriage return and line feed: what separates the tokens of a
@@ -24,6 +26,16 @@ inline const char* skipSeparators(const char* p, const char* last) {
 inline const char* skipToken(const char* p, const char* last) {
   while (p != last && !isTokenSeparator(*p)) ++p;
   return p;
+}
+
+// skipSeparators for a text followed in memory by eight readable bytes
+// whatever they hold. The blanks that pad the columns of model output are
+// passed a word at a time; a tab or a carriage return, or more than seven
+// blanks, continue character by character.
+inline const char* skipSeparatorsPadded(const char* p, const char* last) {
+  p += words::firstMarked(words::nonBlanks(words::load(p)));
+  if (p >= last) return last;
+  return static_cast<unsigned char>(*p) <= ' ' ? skipSeparators(p, last) : p;
 }
 
 // True when the line holds a token; a line without any carries no data.

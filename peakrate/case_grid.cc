@@ -31,14 +31,14 @@ CaseGrid allocateGrid(int nx, int ny) {
 
 // Reads row j of the data part, the values i = 1..nx, each as
 // store(i, value); deviations are percentages and are stored as fractions.
-template <typename Store>
-void readGridRow(gridfile::LineReader& reader, int j, int nx, bool percent, Store&& store) {
+template <bool kPercent, typename Store>
+void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
   std::string_view line;
   if (!gridfile::nextDataLine(reader, line)) {
     throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
   }
   const gridfile::RowResult result =
-      gridfile::readRow(line, nx, [&](int i, double value) { store(i, percent ? value / 100.0 : value); });
+      gridfile::readRow(line, nx, [&](int i, double value) { store(i, kPercent ? value / 100.0 : value); });
   if (result.status == gridfile::RowStatus::kMissing) {
     throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
   }
@@ -56,13 +56,15 @@ constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
 constexpr std::size_t kWindowRows = 16;
 
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
-void readRows(gridfile::LineReader& reader, CaseGrid& grid, bool percent) {
+// A parameter of the template, the scaling is decided once, not per value.
+template <bool kPercent>
+void readRows(gridfile::LineReader& reader, CaseGrid& grid) {
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
   if (windowRows < 2) {
     for (int j = grid.ny; j >= 1; --j) {
-      readGridRow(reader, j, grid.nx, percent, [&](int i, double value) { grid.at(i, j) = value; });
+      readGridRow<kPercent>(reader, j, grid.nx, [&](int i, double value) { grid.at(i, j) = value; });
     }
     return;
   }
@@ -72,7 +74,7 @@ void readRows(gridfile::LineReader& reader, CaseGrid& grid, bool percent) {
     const int rows = std::min(static_cast<int>(windowRows), top);
     for (int r = 0; r < rows; ++r) {
       double* const row = window.get() + static_cast<std::size_t>(r) * nx;
-      readGridRow(reader, top - r, grid.nx, percent, [&](int i, double value) { row[i - 1] = value; });
+      readGridRow<kPercent>(reader, top - r, grid.nx, [&](int i, double value) { row[i - 1] = value; });
     }
     // Row r holds j = top - r, so the rows of the window fill the cells
     // j = top - rows + 1 .. top of each i, lowest j from the last row.
@@ -121,7 +123,7 @@ ConcentrationGrid readConcentration(const std::string& path) {
     throw gridfile::failure(exit_code::kNoData, "*** ung\xfcltiges Gitter xmin/ymin/dd in Datei \"%s\"!\n",
                             path.c_str());
   }
-  readRows(reader, result.grid, false);
+  readRows<false>(reader, result.grid);
   return result;
 }
 
@@ -141,6 +143,6 @@ CaseGrid readDeviation(const std::string& path, int nx, int ny) {
     if (!grid.cells) grid = allocateGrid(nx, ny);
   }
   if (!grid.cells) throw gridfile::badStructure(path);
-  readRows(reader, grid, true);
+  readRows<true>(reader, grid);
   return grid;
 }

@@ -10,7 +10,7 @@
 #include "gridfile/key_line.h"
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
-#include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 using gridfile::Failure;
 using gridfile::failure;
@@ -116,8 +116,8 @@ Failure wrongLineCount() {
 }
 
 // The element lines, i outermost and k fastest, up to the end of the file or
-// a line beginning with '*'. Each number is scanned where its token starts,
-// the end of the line as its limit, so each character is looked at once.
+// a line beginning with '*'. The values are taken by the row loops'
+// nextValue, which reads a line from the LineReader a vector at a time.
 void readElements(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
@@ -126,8 +126,13 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
   std::string_view line;
   while (reader.next(line) && !gridfile::isSeparator(line)) {
     const char* const last = line.data() + line.size();
-    const char* p = gridfile::skipSeparators(line.data(), last);
-    if (p == last) continue;
+    const char* p = line.data();
+    // The first value tells a line without any token, which is skipped; it
+    // is stored once the line is known to be an element, and its fault
+    // reported only after the count's.
+    double first;
+    const gridfile::RowStatus firstStatus = gridfile::nextValue(p, last, first);
+    if (firstStatus == gridfile::RowStatus::kMissing) continue;
     if (++k > field.Nz) {
       k = 0;
       if (++j > field.Ny) {
@@ -136,17 +141,19 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
       }
     }
     if (i > field.Nx) throw wrongLineCount();
-    double* const values[4] = {&element->Z, &element->Vx, &element->Vy, &element->Vz};
-    for (int s = 0; s < 4; ++s) {
-      if (p == last) {
+    if (firstStatus == gridfile::RowStatus::kNotNumber) {
+      throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", 0, i, j, k);
+    }
+    element->Z = first;
+    double* const values[3] = {&element->Vx, &element->Vy, &element->Vz};
+    for (int s = 1; s < 4; ++s) {
+      const gridfile::RowStatus status = gridfile::nextValue(p, last, *values[s - 1]);
+      if (status == gridfile::RowStatus::kMissing) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
-      const gridfile::ScanResult scanned = gridfile::scanNumber(p, last, *values[s]);
-      if (!scanned.ok) {
+      if (status == gridfile::RowStatus::kNotNumber) {
         throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
       }
-      // The rest of the token behind its number is ignored.
-      p = gridfile::skipSeparators(gridfile::skipToken(scanned.ptr, last), last);
     }
     ++element;
   }

@@ -16,7 +16,14 @@ std::vector<std::string> readAll(const std::string& content) {
   LineReader reader(folder.write("f.txt", content).string());
   std::vector<std::string> lines;
   std::string_view line;
-  while (reader.next(line)) lines.emplace_back(line);
+  while (reader.next(line)) {
+    lines.emplace_back(line);
+    // The row loops read whole words behind a line's end; the sanitizer
+    // build tells when those bytes are not there.
+    volatile char behind = 0;
+    for (std::size_t n = 0; n < kScanPadding; ++n) behind = line.data()[line.size() + n];
+    static_cast<void>(behind);
+  }
   return lines;
 }
 
@@ -51,6 +58,20 @@ TEST(LineReaderTest, ManyShortLinesAcrossBlocks) {
   const std::vector<std::string> lines = readAll(content);
   ASSERT_EQ(lines.size(), 300000u);
   for (int n = 0; n < 300000; n += 997) EXPECT_EQ(lines[static_cast<std::size_t>(n)], std::to_string(n));
+}
+
+TEST(LineReaderTest, LinesOfEveryShortLength) {
+  // The line feed of a short line is searched sixteen bytes at a time, of a
+  // longer one by memchr: every length on both sides of the vectors' edges.
+  std::vector<std::string> expected;
+  std::string content;
+  for (int length = 0; length < 150; ++length) {
+    expected.emplace_back(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26));
+    content += expected.back() + "\n";
+  }
+  EXPECT_EQ(readAll(content), expected);
+  expected.emplace_back(70, 'q');
+  EXPECT_EQ(readAll(content + expected.back()), expected) << "a last line of 70 characters without a line feed";
 }
 
 TEST(LineReaderTest, AMissingFileCannotBeRead) {

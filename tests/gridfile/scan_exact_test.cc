@@ -1,7 +1,9 @@
 // Compares the number scanner bit for bit with the C library's strtod over
 // millions of random number texts of every shape: short mantissas that take
 // the fast path, long ones that do not, subnormals, values at the edges of
-// the range, and decimal texts exactly halfway between two doubles.
+// the range, and decimal texts exactly halfway between two doubles. Each
+// text is also scanned a word at a time, as the row loops do, with text of
+// every kind in the padding behind its end.
 
 #include <gtest/gtest.h>
 
@@ -9,29 +11,64 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "gridfile/scan.h"
+#include "gridfile/tokens.h"
+#include "gridfile/values.h"
 
 namespace gridfile {
 namespace {
 
-// strtod in the "C" locale is the reference; the scanner must agree on
+// What may follow a text in memory behind its end: more digits, which a
+// scanner reading whole words must not take, an exponent, a separator.
+const char* const kPaddings[] = {"0000000000000000000000000000000000000000", "e+05 1.5e-300 987654321 e-99999 12345",
+                                 "                                        ", ".123456789e123456789.123456789e+1"};
+
+// strtod in the "C" locale is the reference; the scanners must agree on
 // where the number ends, whether it is readable and every bit of its value.
+// The text is scanned by scanNumber alone, then with each padding behind it
+// by scanPadded and, with blanks before it, by the row loops' nextValue,
+// which also passes over the rest of the token.
 void expectSameAsStrtod(const std::string& text) {
   char* end = nullptr;
   const double expected = std::strtod(text.c_str(), &end);
-  double value = 0;
-  const ScanResult result = scanNumber(text.data(), text.data() + text.size(), value);
-  if (std::isinf(expected)) {
-    ASSERT_FALSE(result.ok) << "beyond the range of double but read: " << text;
-    return;
+  const auto extent = end - text.c_str();
+  for (int padding = -1; padding < static_cast<int>(std::size(kPaddings)); ++padding) {
+    std::string padded = text;
+    if (padding >= 0) padded += kPaddings[padding];
+    ASSERT_GE(padded.size() - text.size(), padding >= 0 ? kScanPadding : 0);
+    const char* const first = padded.data();
+    const char* const last = first + text.size();
+    double value = 0;
+    const ScanResult result = padding < 0 ? scanNumber(first, last, value) : scanPadded(first, last, value);
+    if (std::isinf(expected)) {
+      ASSERT_FALSE(result.ok) << "beyond the range of double but read: " << text;
+      ASSERT_EQ(result.ptr, first) << text;
+    } else {
+      ASSERT_TRUE(result.ok) << text << " padding " << padding;
+      ASSERT_EQ(result.ptr - first, extent) << text << " padding " << padding;
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+          << text << " read as " << value << ", strtod gives " << expected << ", padding " << padding;
+    }
+    if (padding < 0) continue;
+    const std::string blanks(static_cast<std::size_t>(padding), ' ');
+    const std::string line = blanks + padded;
+    const char* p = line.data();
+    const char* const lineEnd = p + blanks.size() + text.size();
+    double rowValue = 0;
+    const RowStatus status = nextValue(p, lineEnd, rowValue);
+    if (std::isinf(expected)) {
+      ASSERT_EQ(status, RowStatus::kNotNumber) << text;
+      continue;
+    }
+    ASSERT_EQ(status, RowStatus::kOk) << text << " padding " << padding;
+    ASSERT_EQ(p, skipToken(line.data() + blanks.size() + extent, lineEnd)) << text << " padding " << padding;
+    ASSERT_EQ(std::memcmp(&rowValue, &expected, sizeof rowValue), 0)
+        << text << " read in a row as " << rowValue << ", strtod gives " << expected << ", padding " << padding;
   }
-  ASSERT_TRUE(result.ok) << text;
-  ASSERT_EQ(result.ptr, text.data() + (end - text.c_str())) << text;
-  ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
-      << text << " read as " << value << ", strtod gives " << expected;
 }
 
 std::string digits(std::mt19937_64& random, int count) {
@@ -129,13 +166,79 @@ TEST(ScanExactTest, TextsHalfwayBetweenTwoDoubles) {
   }
 }
 
+// A random significand of `digits` digits, the point after `integer` of
+// them, and the exponent `exponent`, as printf's "%e" and "%f" write them.
+std::string decimalText(std::mt19937_64& random, int digits, int integer, int exponent) {
+  std::string text;
+  if (random() % 2 == 0) text += '-';
+  for (int n = 0; n < digits; ++n) {
+    if (n == integer) text += '.';
+    text += static_cast<char>(n == 0 ? '1' + random() % 9 : '0' + random() % 10);
+  }
+  char exponentText[16];
+  std::snprintf(exponentText, sizeof exponentText, "e%+03d", exponent);
+  return text + exponentText;
+}
+
+TEST(ScanExactTest, ModelOutputShapesOverTheWholeRange) {
+  // The shape "%.3e" that the word path recognises at once, with every
+  // exponent from below the subnormals to beyond the largest double: the
+  // exact path up to 10^22, the rounded computation beyond it, its limits
+  // at 10^-342 and 10^308, and the two- and three-digit exponents.
+  std::mt19937_64 random(16);
+  for (int exponent = -350; exponent <= 320; ++exponent) {
+    for (int n = 0; n < 300; ++n) {
+      expectSameAsStrtod(decimalText(random, 4, 1, exponent));
+      if (HasFatalFailure()) return;
+    }
+  }
+  // Other short shapes of the word path: one to nine digits, the point
+  // anywhere (the eight-digit word holds seven digits and the point), "%f"
+  // without an exponent, exponents of one to five digits.
+  for (int n = 0; n < 400'000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 9);
+    const int integer = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    std::string text = decimalText(random, digits, integer, static_cast<int>(random() % 700) - 350);
+    switch (random() % 4) {
+      case 0: text = text.substr(0, text.find('e')); break;
+      case 1: text.replace(text.find('e') + 1, 1, ""); break;  // no sign
+      case 2: text.insert(text.find('e') + 2, std::string(random() % 3, '0')); break;
+      default: break;
+    }
+    expectSameAsStrtod(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ScanExactTest, SeventeenDigitValues) {
+  // Every double printed with 17 significant digits, which names it
+  // exactly: long mantissas beyond the word path, all exponents.
+  std::mt19937_64 random(17);
+  char text[64];
+  for (int n = 0; n < 300'000; ++n) {
+    const double d = std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0,
+                                static_cast<int>(random() % 2100) - 1074);
+    if (!std::isfinite(d)) continue;
+    std::snprintf(text, sizeof text, random() % 2 == 0 ? "%.16e" : "%.17g", random() % 2 == 0 ? d : -d);
+    expectSameAsStrtod(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(ScanExactTest, EdgesOfTheFastPath) {
   for (const char* text :
        {"9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "1e22", "1e23",
         "9007199254740993e22", "1e-22", "1e-23", "1234567890123456789", "12345678901234567890",
         "0.0000000000000000001", "0e999999", "-0e-999999", "0.000000000000000000000000000000", "4.9e-324",
         "2.2250738585072011e-308", "2.2250738585072014e-308", "1.7976931348623157e308",
-        "1.7976931348623158e308", "123456789012345678901234567890e-30", "1.e5", ".1e-5", "-.0"}) {
+        "1.7976931348623158e308", "123456789012345678901234567890e-30", "1.e5", ".1e-5", "-.0",
+        // The word path's limits: seven digits and the point in its word,
+        // eight and nine digits beyond it, exponents of up to four digits.
+        "1234567", "12345678", "123456789", "1234.567", "1234.5678", ".1234567", ".12345678", "9.999e-01",
+        "9.999e+22", "9.999e+23", "1.000e-22", "1.000e-23", "1.000e-25", "9.999e+308", "1.797e+308", "1.798e+308",
+        "2.225e-308", "4.941e-324", "2.470e-324", "2.471e-324", "1.000e-342", "1.000e-343", "1.000e-400",
+        "0.000e+00", "-0.000e-99", "1.234e+0", "1.234e+0001", "1.234e+00001", "1.234e-9999", "1.234e", "1.234e+",
+        "1.234E-05", "1.2345e-05", "12.34e-05", "1.23e-05", "+1.234e+05", "1.234e05", "1.23.4e5"}) {
     expectSameAsStrtod(text);
   }
 }
