@@ -85,6 +85,8 @@ def _parse(path):
     except tomllib.TOMLDecodeError as e:
         # tomllib's message carries the line and the column.
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason=e)) from None
+    except RecursionError:
+        raise messages.Failure(messages.SYNTAX.format(file=shown, reason="zu tief verschachtelt")) from None
 
 
 def _folders(base, pattern, check):

@@ -41,6 +41,7 @@ BAD_FILES = [
     ("control character in a name", test_table("profrate", "profrate", name="a\x07b"),
      'Test 1 (a\\x07b): "name" darf nicht leer sein und keine Steuerzeichen enthalten'),
     ("no tests", "title = 'leer'\n", "keine Tests ([[test]] fehlt)"),
+    ("nested too deep", "a = " + "[" * 100000 + "]" * 100000 + "\n", "kein gültiges TOML (zu tief verschachtelt)"),
     ("test not a table list", "test = 3\n", 'oben: "test" muss eine Liste von Tabellen [[test]] sein'),
 ]
 
