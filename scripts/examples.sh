@@ -5,7 +5,8 @@
 # it names, byte for byte.
 #   scripts/examples.sh                  installs what building needs, builds the
 #                                        release preset on all cores, runs
-#                                        build/release/bin and shows each text report
+#                                        build/release/bin, shows each text report and
+#                                        writes the example series' report
 #   scripts/examples.sh BIN [EXAMPLES]   runs the programs in BIN on the folders in EXAMPLES
 # EXAMPLES defaults to examples/ of the source tree; the README and docs/ are
 # the ones beside it (in an installation all lie in the doc folder).
@@ -92,6 +93,22 @@ done
 if [ -f "$pages/README.md" ] && [ "$shown" -eq 0 ]; then
   echo "FAIL  README.md and docs/ show no report"
   failed=1
+fi
+
+# The example series as one report, when the report is the point of the run:
+# "Windfeld streng" stays below its threshold on purpose, so rateseries ends
+# with exit code 1.
+if [ "$show" -eq 1 ]; then
+  report=$root/build/release/examples-report
+  code=0
+  "$bin/rateseries" "$examples/series.toml" -o "$report" --quiet >"$scratch/series" 2>&1 || code=$?
+  if [ "$code" -eq 1 ] && [ -f "$report/report.html" ]; then
+    echo "ok    rateseries series.toml (exit code 1, one test below its threshold): build/release/examples-report/report.html"
+  else
+    echo "FAIL  rateseries series.toml ended with exit code $code:"
+    cat "$scratch/series"
+    failed=1
+  fi
 fi
 
 exit "$failed"
