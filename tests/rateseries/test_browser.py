@@ -17,6 +17,7 @@ import unittest
 import pypdf
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common import utils
 from selenium.webdriver.common.by import By
 
 import support
@@ -29,6 +30,18 @@ WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "no_val
          "failed": "Fehler"}
 
 
+class LoopbackService(Service):
+    """The driver addressed as 127.0.0.1 rather than by the name localhost,
+    which a minimal machine without a hosts file cannot resolve."""
+
+    @property
+    def service_url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, "127.0.0.1")
+
+
 def browser(profile):
     options = webdriver.ChromeOptions()
     for flag in FLAGS + ["--user-data-dir=" + profile]:
@@ -37,7 +50,7 @@ def browser(profile):
         # Chromium's sandbox refuses to run as root.
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    return webdriver.Chrome(service=LoopbackService(CHROMEDRIVER), options=options)
 
 
 def console_errors(driver):

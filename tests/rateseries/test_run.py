@@ -345,7 +345,11 @@ class Progress(Case):
     def test_a_bar_on_a_terminal(self):
         import pty
         path = self.series.write(self.TEXT)
-        leader, follower = pty.openpty()
+        try:
+            leader, follower = pty.openpty()
+        except OSError as error:
+            # A root without /dev/pts mounted (a bare chroot) has no terminal to give.
+            self.skipTest("no pseudo-terminal here: %s" % error)
         proc = subprocess.Popen([sys.executable, str(support.COMMAND), path.name], cwd=self.series.root,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=follower)
         os.close(follower)
