@@ -11,8 +11,11 @@ import io
 import json
 import os
 import shutil
+import subprocess
 import tempfile
+import time
 import unittest
+from pathlib import Path
 
 import pypdf
 from selenium import webdriver
@@ -24,6 +27,7 @@ import support
 from support import test_table, windrate_table
 
 CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
 WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "no_values": "keine Werte",
@@ -42,15 +46,49 @@ class LoopbackService(Service):
         return utils.is_connectable(self.port, "127.0.0.1")
 
 
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    for flag in FLAGS + ["--user-data-dir=" + profile]:
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        # Chromium's sandbox refuses to run as root.
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=LoopbackService(CHROMEDRIVER), options=options)
+class Browser:
+    """Headless Chromium with the driver attached to its DevTools on
+    127.0.0.1. Chromium is started here, not by the driver, since the driver
+    would reach a browser it started by the name localhost."""
+
+    def __init__(self, profile):
+        flags = FLAGS + ["--user-data-dir=" + profile, "--remote-debugging-port=0"]
+        if os.geteuid() == 0:
+            # Chromium's sandbox refuses to run as root.
+            flags.append("--no-sandbox")
+        self.process = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            port = self._devtools_port(Path(profile) / "DevToolsActivePort")
+            options = webdriver.ChromeOptions()
+            options.debugger_address = "127.0.0.1:%d" % port
+            options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+            self.driver = webdriver.Chrome(service=LoopbackService(CHROMEDRIVER), options=options)
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            raise
+
+    def _devtools_port(self, announced, seconds=30):
+        # Chromium writes the port it listens on as the first line of this file.
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("chromium ended with %d before it listened" % self.process.returncode)
+            lines = announced.read_text().splitlines() if announced.exists() else []
+            if lines and lines[0].isdigit():
+                return int(lines[0])
+            time.sleep(0.05)
+        raise RuntimeError("chromium announced no DevTools port within %d s" % seconds)
+
+    def quit(self):
+        self.driver.quit()
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def console_errors(driver):
@@ -79,13 +117,14 @@ class Report(unittest.TestCase):
         cls.folder = series.root / "series-report"
         cls.summary = support.summary(cls.folder)
         cls.profile = tempfile.mkdtemp(prefix="rateseries-chromium-")
-        cls.driver = browser(cls.profile)
+        cls.browser = Browser(cls.profile)
+        cls.driver = cls.browser.driver
         cls.url = (cls.folder / "report.html").as_uri()
         cls.driver.get(cls.url)
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
+        cls.browser.quit()
         shutil.rmtree(cls.profile, ignore_errors=True)
         cls.series.remove()
 
