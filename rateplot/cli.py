@@ -123,7 +123,8 @@ def run(argv):
         raise messages.Failure(messages.OUTPUT_NEEDED)
     threshold, heading = options["threshold"], options["title"]
     reports = [documents.read_document(name) for name in names]
-    target = options["output"] or str(default_output(names[0]))
+    # An empty -o is a name without an extension, not "no -o".
+    target = options["output"] if options["output"] is not None else str(default_output(names[0]))
     windrate = [r for r in reports if isinstance(r, documents.WindrateReport)]
     if threshold is not None and not windrate:
         raise messages.Failure(messages.THRESHOLD_NEEDS_WINDRATE)

@@ -4,6 +4,7 @@ lists the messages; a test holds the two together. Nothing here imports
 matplotlib, so that its absence can be told in one line too."""
 
 import os
+import signal
 import sys
 import unicodedata
 
@@ -155,12 +156,45 @@ def _message(error):
     return INTERNAL.format(kind=type(error).__name__, detail=error), FAILURE
 
 
+# Signals that end a run from outside, as Ctrl-C does: their default action
+# would end the interpreter at once and leave the temporary pages behind.
+ENDING_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGHUP") if hasattr(signal, name)]
+
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
+
+
+def _catch_ending_signals():
+    """Turns SIGTERM and SIGHUP into KeyboardInterrupt, so that the output's
+    clean-up runs; a signal the caller ignores (nohup) stays ignored.
+    Returns the handlers to restore."""
+    saved = {}
+    for number in ENDING_SIGNALS:
+        try:
+            if signal.getsignal(number) == signal.SIG_DFL:
+                saved[number] = signal.signal(number, _interrupt)
+        except ValueError:  # not the main thread: signals stay as they are
+            pass
+    return saved
+
+
 def guard(program: str, main, argv) -> int:
     """Runs main(argv) and returns its exit code; every exception, expected
     or not (MemoryError, RecursionError, BrokenPipeError, KeyboardInterrupt
     included), becomes one line "<program>: ..." on standard error and exit
-    code 2, or 130 for an interrupt. Standard output is flushed here, so that
-    a failed write is told the same way and not after the program ended."""
+    code 2, or 130 for an interrupt (Ctrl-C, SIGTERM or SIGHUP). Standard
+    output is flushed here, so that a failed write is told the same way and
+    not after the program ended."""
+    saved = _catch_ending_signals()
+    try:
+        return _guarded(program, main, argv)
+    finally:
+        for number, handler in saved.items():
+            signal.signal(number, handler)
+
+
+def _guarded(program, main, argv):
     try:
         try:
             code = main(argv)

@@ -117,6 +117,10 @@ class Pages:
     def _open(self, target):
         # Through a symbolic link to its target, as cp writes.
         real = Path(os.path.realpath(target))
+        if real.is_symlink():
+            # A loop of links: realpath stops at a link, which the rename
+            # would replace by a file.
+            raise self._failed(target, OSError(errno.ELOOP, os.strerror(errno.ELOOP)))
         if real.is_dir():
             # The rename would fail only after other pages were put in place.
             raise self._failed(target, IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR)))

@@ -7,9 +7,11 @@ import json
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -128,6 +130,11 @@ CASES = [
     Case("a failed write over pages that were inputs of another run", {"w.json": W, "s-1.png": b"1", "s-2.png": b"2"},
          ["w.json", "w.json", "-o", "s.png"], "rateplot: s-",
          preexec=limit(resource.RLIMIT_FSIZE, 50000)),
+    Case("a loop of symbolic links as output: refused, the links kept",
+         {"w.json": W, "a.png": "b.png", "b.png": "a.png"}, ["w.json", "-o", "a.png"],
+         "rateplot: a.png: Datei kann nicht geschrieben werden (Too many levels of symbolic links)"),
+    Case("an empty -o is a name without an extension, not the default", {"w.json": W}, ["w.json", "-o", ""],
+         'rateplot: : unbekannte Endung "" (png, svg oder pdf)'),
     Case("a symbolic link as output is written as its target, the link kept",
          {"w.json": W, "old.png": b"old", "link.png": "old.png"}, ["w.json", "-o", "link.png"],
          drawn=["old.png"]),
@@ -228,6 +235,31 @@ class LongSeries(unittest.TestCase):
             self.assertEqual(result.returncode, SUCCESS, result.stderr)
             pdf = (folder / "s.pdf").read_bytes()
             self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), 85 + 3)
+
+
+class Interrupted(unittest.TestCase):
+    """Ended from outside while a page is being drawn: one line, 130, and
+    neither the figure that was there nor a temporary page is left changed."""
+
+    def test_terminate_and_hangup(self):
+        large = edited("windrate", lambda d: d.update(points=d["points"] * 1500))
+        env = dict(os.environ, PYTHONPATH=str(support.SOURCE))
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory(prefix="rateplot-int-") as d:
+                folder = Path(d)
+                (folder / "w.json").write_bytes(large)
+                (folder / "s-1.png").write_bytes(b"old figure")
+                before = contents(folder)
+                proc = subprocess.Popen([sys.executable, "-m", "rateplot", "w.json", "w.json", "-o", "s.png"], cwd=folder,
+                                        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # The first page is complete in its temporary file when the second is begun.
+                deadline = time.monotonic() + 120
+                while not list(folder.glob(".s-2.png.*")) and proc.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.005)
+                proc.send_signal(number)
+                out, err = proc.communicate(timeout=120)
+                self.assertEqual((proc.returncode, out, err), (130, b"", b"rateplot: abgebrochen\n"))
+                self.assertEqual(contents(folder), before)
 
 
 class Guard(unittest.TestCase):
