@@ -30,6 +30,7 @@ UNKNOWN_EXTENSION = "{path}: unbekannte Endung \"{suffix}\" (png, svg oder pdf)"
 WRITE_FAILED = "{path}: Datei kann nicht geschrieben werden ({reason})"
 NOT_A_FILE = "keine gewöhnliche Datei"
 OUTPUT_IS_INPUT = "{path}: ist die Eingabe {name}, sie würde überschrieben"
+SAME_PAGE_FILE = "{path}: ist dieselbe Datei wie {other}, eine Seite ginge verloren"
 OUTPUT_FAILED = "Standardausgabe kann nicht geschrieben werden ({reason})"
 OUTPUT_NEEDED = "ohne -o nur ein Dokument, und nicht \"-\""
 THRESHOLD_NEEDS_WINDRATE = "--threshold braucht ein Dokument von windrate"
@@ -47,7 +48,8 @@ INTERNAL = "interner Fehler ({kind}: {detail})"
 INTERRUPT = "abgebrochen"
 
 ALL = [READ_FAILED, STDIN_CLOSED, NOT_JSON, TOO_DEEP, NOT_A_DOCUMENT, MALFORMED, BAD_VALUE, PROGRAM_FAILED,
-       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, NOT_A_FILE, OUTPUT_IS_INPUT, OUTPUT_FAILED, OUTPUT_NEEDED,
+       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, NOT_A_FILE, OUTPUT_IS_INPUT, SAME_PAGE_FILE,
+       OUTPUT_FAILED, OUTPUT_NEEDED,
        THRESHOLD_NEEDS_WINDRATE, NOT_A_NUMBER, OUT_OF_RANGE, TITLE_TOO_LONG, UNKNOWN_OPTION, MISSING_ARGUMENT,
        NO_DOCUMENT, USAGE, MODULE_MISSING, NO_MEMORY, TOO_DEEP_INTERNAL, INTERNAL, INTERRUPT]
 

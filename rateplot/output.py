@@ -80,6 +80,19 @@ def refuse_inputs(outputs, inputs):
                                                                     name=known[identity]))
 
 
+def refuse_shared_pages(targets):
+    """Raises Failure when two pages are, through links, one file: the later
+    page would be renamed over the earlier, and the run end as if both were
+    written."""
+    seen = {}
+    for path in targets:
+        real = os.path.realpath(path)
+        if real in seen:
+            raise messages.Failure(messages.SAME_PAGE_FILE.format(path=messages.system_text(str(path)),
+                                                                  other=messages.system_text(str(seen[real]))))
+        seen[real] = path
+
+
 def _new_mode(target):
     # A file put in place keeps the mode of the one it replaces; a new one
     # gets what open() would have given it.
@@ -100,6 +113,7 @@ class Pages:
         self.format = format_of(target)
         self.targets = [Path(target)] if self.format == "pdf" else page_paths(target, count)
         refuse_inputs(self.targets, inputs)
+        refuse_shared_pages(self.targets)
         self.pending = []  # (temporary file, the file it replaces)
 
     def __enter__(self):

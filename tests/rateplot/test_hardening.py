@@ -130,6 +130,8 @@ CASES = [
     Case("a failed write over pages that were inputs of another run", {"w.json": W, "s-1.png": b"1", "s-2.png": b"2"},
          ["w.json", "w.json", "-o", "s.png"], "rateplot: s-",
          preexec=limit(resource.RLIMIT_FSIZE, 50000)),
+    Case("a numbered page that is a link to another page", {"w.json": W, "s-1.png": b"old", "s-2.png": "s-1.png"},
+         ["w.json", "w.json", "-o", "s.png"], "rateplot: s-2.png: ist dieselbe Datei wie s-1.png, eine Seite ginge"),
     Case("a loop of symbolic links as output: refused, the links kept",
          {"w.json": W, "a.png": "b.png", "b.png": "a.png"}, ["w.json", "-o", "a.png"],
          "rateplot: a.png: Datei kann nicht geschrieben werden (Too many levels of symbolic links)"),
