@@ -3,6 +3,7 @@ guard that turns any failure into such a line and an exit code. The man page
 lists the messages; a test holds the two together. Nothing here imports
 matplotlib, so that its absence can be told in one line too."""
 
+import logging
 import os
 import signal
 import sys
@@ -189,9 +190,14 @@ def guard(program: str, main, argv) -> int:
     output is flushed here, so that a failed write is told the same way and
     not after the program ended."""
     saved = _catch_ending_signals()
+    # A library's log record (matplotlib's on a cache folder it cannot
+    # write, say) would be lines beside the one message: they go nowhere.
+    silent = logging.NullHandler()
+    logging.getLogger().addHandler(silent)
     try:
         return _guarded(program, main, argv)
     finally:
+        logging.getLogger().removeHandler(silent)
         for number, handler in saved.items():
             signal.signal(number, handler)
 

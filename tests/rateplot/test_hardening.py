@@ -55,8 +55,9 @@ class Case:
     `message` (the start of the one line on standard error)."""
 
     def __init__(self, name, inputs, arguments, message=None, drawn=(), shows=None, stdin=b"", code=None,
-                 preexec=None, streams=None):
+                 preexec=None, streams=None, env=None):
         self.name, self.inputs, self.arguments, self.message = name, inputs, arguments, message
+        self.env = env or {}  # variables set, or left out where None
         self.drawn, self.shows, self.stdin, self.preexec, self.streams = drawn, shows, stdin, preexec, streams
         self.code = code if code is not None else (FAILURE if message is not None else SUCCESS)
 
@@ -130,6 +131,9 @@ CASES = [
     Case("a failed write over pages that were inputs of another run", {"w.json": W, "s-1.png": b"1", "s-2.png": b"2"},
          ["w.json", "w.json", "-o", "s.png"], "rateplot: s-",
          preexec=limit(resource.RLIMIT_FSIZE, 50000)),
+    Case("no cache folder can be written: the figure, and nothing from matplotlib's log beside it", {"w.json": W},
+         ["w.json", "-o", "w.svg"], drawn=["w.svg"],
+         env={"MPLCONFIGDIR": None, "HOME": "/proc/self", "XDG_CACHE_HOME": "/proc/self", "XDG_CONFIG_HOME": "/proc/self"}),
     Case("a numbered page that is a link to another page", {"w.json": W, "s-1.png": b"old", "s-2.png": "s-1.png"},
          ["w.json", "w.json", "-o", "s.png"], "rateplot: s-2.png: ist dieselbe Datei wie s-1.png, eine Seite ginge"),
     Case("a loop of symbolic links as output: refused, the links kept",
@@ -191,7 +195,8 @@ class Hardening(unittest.TestCase):
             self.assertIn(case.shows, shown)
 
     def run_rateplot(self, case, folder):
-        env = dict(os.environ, PYTHONPATH=str(support.SOURCE))
+        env = dict(os.environ, PYTHONPATH=str(support.SOURCE), **case.env)
+        env = {k: v for k, v in env.items() if v is not None}
         command = [sys.executable, "-m", "rateplot"] + case.arguments
         streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
         opened = []
