@@ -26,6 +26,10 @@ METADATA = {
 }
 
 
+# The temporary pages, hidden in their target's folder until renamed.
+TEMPORARY_PREFIX = ".rateplot-"
+
+
 def format_of(path):
     fmt = Path(path).suffix.lower().lstrip(".")
     if fmt not in METADATA:
@@ -143,7 +147,9 @@ class Pages:
             raise messages.Failure(messages.WRITE_FAILED.format(path=messages.system_text(str(target)),
                                                                 reason=messages.NOT_A_FILE))
         try:
-            fd, temporary = tempfile.mkstemp(prefix=".%s." % real.name, suffix=".tmp", dir=real.parent)
+            # A name of its own, not the target's with more around it: a
+            # target's name may already be as long as the file system allows.
+            fd, temporary = tempfile.mkstemp(prefix=TEMPORARY_PREFIX, suffix=".tmp", dir=real.parent)
         except OSError as e:
             raise self._failed(target, e) from None
         self.pending.append((temporary, real))

@@ -141,6 +141,8 @@ CASES = [
          "rateplot: a.png: Datei kann nicht geschrieben werden (Too many levels of symbolic links)"),
     Case("an empty -o is a name without an extension, not the default", {"w.json": W}, ["w.json", "-o", ""],
          'rateplot: : unbekannte Endung "" (png, svg oder pdf)'),
+    Case("an output name as long as the file system allows", {"w.json": W}, ["w.json", "-o", "a" * 251 + ".png"],
+         drawn=["a" * 251 + ".png"]),
     Case("a symbolic link as output is written as its target, the link kept",
          {"w.json": W, "old.png": b"old", "link.png": "old.png"}, ["w.json", "-o", "link.png"],
          drawn=["old.png"]),
@@ -261,7 +263,7 @@ class Interrupted(unittest.TestCase):
                                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 # The first page is complete in its temporary file when the second is begun.
                 deadline = time.monotonic() + 120
-                while not list(folder.glob(".s-2.png.*")) and proc.poll() is None and time.monotonic() < deadline:
+                while len(list(folder.glob(".rateplot-*"))) < 2 and proc.poll() is None and time.monotonic() < deadline:
                     time.sleep(0.005)
                 proc.send_signal(number)
                 out, err = proc.communicate(timeout=120)
