@@ -296,6 +296,20 @@ class Guard(unittest.TestCase):
                     err.seek(0)
                     self.assertEqual(err.read(), line)
 
+    def test_a_folder_as_standard_input_through_the_launcher(self):
+        # The interpreter itself refuses to start on it; the launcher's shell
+        # lines close it first, so that it is told as a closed input.
+        with tempfile.TemporaryDirectory(prefix="rateplot-stdin-") as scratch:
+            folder = os.open(scratch, os.O_RDONLY)
+            try:
+                result = subprocess.run([str(support.PROGRAMS / "rateplot"), "-", "-o", "x.png"], cwd=scratch,
+                                        stdin=folder, capture_output=True, timeout=60, check=False)
+            finally:
+                os.close(folder)
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (FAILURE, b"", b"rateplot: Standardeingabe: geschlossen\n"))
+            self.assertEqual(os.listdir(scratch), [])
+
     def test_without_matplotlib_one_line_naming_the_package(self):
         # -S leaves out the site packages, where Debian's matplotlib lives.
         with tempfile.TemporaryDirectory(prefix="rateplot-bare-") as scratch:
