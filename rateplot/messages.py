@@ -3,7 +3,7 @@ guard that turns any failure into such a line and an exit code. The man page
 lists the messages; a test holds the two together. Nothing here imports
 matplotlib, so that its absence can be told in one line too."""
 
-import logging
+import errno
 import os
 import signal
 import sys
@@ -141,13 +141,23 @@ def reason(error):
     return getattr(error, "strerror", None) or str(error) or type(error).__name__
 
 
+def lacks_memory(error):
+    """Whether `error` is a lack of memory: MemoryError, the system's ENOMEM,
+    or a library's extension that cannot be mapped for want of address
+    space (numpy wraps the loader's words in its own long advice)."""
+    if isinstance(error, MemoryError) or (isinstance(error, OSError) and error.errno == errno.ENOMEM):
+        return True
+    return isinstance(error, ImportError) and ("failed to map segment" in str(error) or
+                                               "Cannot allocate memory" in str(error))
+
+
 def _message(error):
     """(message, exit code) for any exception that reached the guard."""
     if isinstance(error, Failure):
         return str(error), FAILURE
     if isinstance(error, KeyboardInterrupt):
         return INTERRUPT, INTERRUPTED
-    if isinstance(error, MemoryError):
+    if lacks_memory(error):
         return NO_MEMORY, FAILURE
     if isinstance(error, RecursionError):
         return TOO_DEEP_INTERNAL, FAILURE
@@ -190,21 +200,26 @@ def guard(program: str, main, argv) -> int:
     output is flushed here, so that a failed write is told the same way and
     not after the program ended."""
     saved = _catch_ending_signals()
-    # A library's log record (matplotlib's on a cache folder it cannot
-    # write, say) would be lines beside the one message: they go nowhere.
-    silent = logging.NullHandler()
-    logging.getLogger().addHandler(silent)
     try:
         return _guarded(program, main, argv)
     finally:
-        logging.getLogger().removeHandler(silent)
         for number, handler in saved.items():
             signal.signal(number, handler)
+
+
+def _silence_logging():
+    """A library's log record (matplotlib's on a cache folder it cannot
+    write, say) would be lines beside the one message: they go nowhere."""
+    import logging  # inside the guard, as the import itself may lack memory
+    root = logging.getLogger()
+    if not any(isinstance(handler, logging.NullHandler) for handler in root.handlers):
+        root.addHandler(logging.NullHandler())
 
 
 def _guarded(program, main, argv):
     try:
         try:
+            _silence_logging()
             code = main(argv)
             flush_output()
             return code

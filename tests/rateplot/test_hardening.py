@@ -3,6 +3,7 @@ file, each once, through the real command line: every one ends with a
 figure (values beyond the axes clipped and noted) or with one line and exit
 code 2, and every file that existed before is as it was."""
 
+import errno
 import json
 import os
 import resource
@@ -278,6 +279,9 @@ class Guard(unittest.TestCase):
             (messages.Failure("a: kaputt"), "rateplot: a: kaputt\n", FAILURE),
             (MemoryError(), "rateplot: zu wenig Speicher\n", FAILURE),
             (RecursionError(), "rateplot: zu tief verschachtelt\n", FAILURE),
+            (OSError(errno.ENOMEM, "Cannot allocate memory"), "rateplot: zu wenig Speicher\n", FAILURE),
+            (ImportError("Original error was: x.so: failed to map segment from shared object"),
+             "rateplot: zu wenig Speicher\n", FAILURE),
             (BrokenPipeError(32, "Broken pipe"), "rateplot: interner Fehler (BrokenPipeError: Broken pipe)\n", FAILURE),
             (KeyboardInterrupt(), "rateplot: abgebrochen\n", 130),
             (ValueError("x\ny"), "rateplot: interner Fehler (ValueError: x\\ny)\n", FAILURE),
@@ -295,6 +299,11 @@ class Guard(unittest.TestCase):
                         sys.stderr = saved
                     err.seek(0)
                     self.assertEqual(err.read(), line)
+
+    def test_the_launcher_tells_a_lack_of_memory_as_the_guard_does(self):
+        # Before the guard can be imported, the launcher has only its own copy of the line.
+        launcher = (support.SOURCE / "rateplot" / "launcher.py").read_text(encoding="utf-8")
+        self.assertIn('"rateplot: %s\\n"' % messages.NO_MEMORY, launcher)
 
     def test_a_folder_as_standard_input_through_the_launcher(self):
         # The interpreter itself refuses to start on it; the launcher's shell
