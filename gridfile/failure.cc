@@ -33,7 +33,7 @@ Failure badStructure(const std::string& path) {
 }
 
 Failure noMemory() {
-  return failure(exit_code::kCannotRead, "*** Speicher kann nicht reserviert werden!\n");
+  return Failure{kNoMemoryMessage, exit_code::kCannotRead};
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -15,6 +15,9 @@ struct Failure {
 // Builds a Failure from a printf format.
 [[gnu::format(printf, 2, 3)]] Failure failure(int code, const char* format, ...);
 
+// The message of a lack of memory, a constant, so that telling it takes none.
+inline constexpr char kNoMemoryMessage[] = "*** Speicher kann nicht reserviert werden!\n";
+
 // The messages that every reader shares; `path` is the joined file path.
 Failure cannotRead(const std::string& path);
 Failure noDataPart(const std::string& path);

@@ -1,5 +1,6 @@
 #include "gridfile/output.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,12 @@ void startOutput() {
   // every platform: no CR before LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#endif
+#ifdef SIGXFSZ
+  // A file-size limit (ulimit -f) is a full disk to a report: the write
+  // fails and is told as such, instead of the signal ending the program
+  // with a core dump.
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

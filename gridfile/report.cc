@@ -1,5 +1,7 @@
 #include "gridfile/report.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -61,10 +63,21 @@ std::string renderedMessage(const Failure& failure) {
   return Json(textFromBytes(message)).dump();
 }
 
-// The failure of a lack of memory and its message rendered, made when the
-// program starts, so that ending the process for a lack of memory takes none.
-const Failure kNoMemory = noMemory();
-const std::string kNoMemoryJson = renderedMessage(kNoMemory);
+// The memory message as a document's "message", made when the program is
+// compiled: ending the process for a lack of memory takes none, even when
+// memory runs out before main (a string built as the program starts would
+// end it there with an abort). The text is plain ASCII without quotes or
+// backslashes, so quoting it is its JSON string, as renderedMessage makes it.
+constexpr std::string_view kNoMemoryText = withoutLineEnd(kNoMemoryMessage).substr(4);
+static_assert(withoutLineEnd(kNoMemoryMessage).starts_with("*** "));
+static_assert(std::ranges::all_of(kNoMemoryText, [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; }));
+constexpr auto kNoMemoryJson = [] {
+  std::array<char, kNoMemoryText.size() + 2> json{};
+  json.front() = '"';
+  std::ranges::copy(kNoMemoryText, json.begin() + 1);
+  json.back() = '"';
+  return json;
+}();
 
 }  // namespace
 
@@ -110,8 +123,9 @@ void finish(const Report& report, const Failure& failure) {
 }
 
 void finishWithoutMemory(const Report& report) {
-  if (report.json) writeFailure(report, kNoMemory.code, kNoMemoryJson);
-  finish(kNoMemory);
+  if (report.json) writeFailure(report, exit_code::kCannotRead, {kNoMemoryJson.data(), kNoMemoryJson.size()});
+  write(kNoMemoryMessage);
+  finish(exit_code::kCannotRead);
 }
 
 std::string textFromBytes(std::string_view bytes) {
@@ -129,11 +143,6 @@ std::string textFromBytes(std::string_view bytes) {
     }
   }
   return out;
-}
-
-std::string_view withoutLineEnd(std::string_view text) {
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace gridfile

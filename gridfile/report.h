@@ -64,6 +64,9 @@ void openDocument(Report& report);
 std::string textFromBytes(std::string_view bytes);
 
 // `text` without a line feed at its end.
-std::string_view withoutLineEnd(std::string_view text);
+constexpr std::string_view withoutLineEnd(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace gridfile

@@ -55,14 +55,18 @@ def _usage(message):
 
 
 def percent(text, option="--threshold"):
-    """A threshold from the command line: a number from 0 to 100."""
+    """A threshold from the command line: a number from 0 to 100, written
+    with ASCII digits. Python's float() also reads "5_0" as 50 and digits
+    of other scripts, which a typing slip should not turn into a threshold."""
     try:
+        if "_" in text or not text.isascii():
+            raise ValueError(text)
         value = float(text)
     except ValueError:
         raise _usage(messages.NOT_A_NUMBER.format(option=option, value=text)) from None
     if not 0 <= value <= 100:  # NaN included
         raise _usage(messages.OUT_OF_RANGE.format(option=option, value=text))
-    return value
+    return value + 0.0  # -0 is 0, as the table shows it
 
 
 def title(text):
@@ -123,7 +127,8 @@ def run(argv):
         raise messages.Failure(messages.OUTPUT_NEEDED)
     threshold, heading = options["threshold"], options["title"]
     reports = [documents.read_document(name) for name in names]
-    target = options["output"] or str(default_output(names[0]))
+    # An empty -o is a name without an extension, not "no -o".
+    target = options["output"] if options["output"] is not None else str(default_output(names[0]))
     windrate = [r for r in reports if isinstance(r, documents.WindrateReport)]
     if threshold is not None and not windrate:
         raise messages.Failure(messages.THRESHOLD_NEEDS_WINDRATE)

@@ -3,7 +3,9 @@ guard that turns any failure into such a line and an exit code. The man page
 lists the messages; a test holds the two together. Nothing here imports
 matplotlib, so that its absence can be told in one line too."""
 
+import errno
 import os
+import signal
 import sys
 import unicodedata
 
@@ -29,6 +31,7 @@ UNKNOWN_EXTENSION = "{path}: unbekannte Endung \"{suffix}\" (png, svg oder pdf)"
 WRITE_FAILED = "{path}: Datei kann nicht geschrieben werden ({reason})"
 NOT_A_FILE = "keine gewöhnliche Datei"
 OUTPUT_IS_INPUT = "{path}: ist die Eingabe {name}, sie würde überschrieben"
+SAME_PAGE_FILE = "{path}: ist dieselbe Datei wie {other}, eine Seite ginge verloren"
 OUTPUT_FAILED = "Standardausgabe kann nicht geschrieben werden ({reason})"
 OUTPUT_NEEDED = "ohne -o nur ein Dokument, und nicht \"-\""
 THRESHOLD_NEEDS_WINDRATE = "--threshold braucht ein Dokument von windrate"
@@ -46,7 +49,8 @@ INTERNAL = "interner Fehler ({kind}: {detail})"
 INTERRUPT = "abgebrochen"
 
 ALL = [READ_FAILED, STDIN_CLOSED, NOT_JSON, TOO_DEEP, NOT_A_DOCUMENT, MALFORMED, BAD_VALUE, PROGRAM_FAILED,
-       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, NOT_A_FILE, OUTPUT_IS_INPUT, OUTPUT_FAILED, OUTPUT_NEEDED,
+       USAGE_ONLY, UNKNOWN_EXTENSION, WRITE_FAILED, NOT_A_FILE, OUTPUT_IS_INPUT, SAME_PAGE_FILE,
+       OUTPUT_FAILED, OUTPUT_NEEDED,
        THRESHOLD_NEEDS_WINDRATE, NOT_A_NUMBER, OUT_OF_RANGE, TITLE_TOO_LONG, UNKNOWN_OPTION, MISSING_ARGUMENT,
        NO_DOCUMENT, USAGE, MODULE_MISSING, NO_MEMORY, TOO_DEEP_INTERNAL, INTERNAL, INTERRUPT]
 
@@ -137,13 +141,23 @@ def reason(error):
     return getattr(error, "strerror", None) or str(error) or type(error).__name__
 
 
+def lacks_memory(error):
+    """Whether `error` is a lack of memory: MemoryError, the system's ENOMEM,
+    or a library's extension that cannot be mapped for want of address
+    space (numpy wraps the loader's words in its own long advice)."""
+    if isinstance(error, MemoryError) or (isinstance(error, OSError) and error.errno == errno.ENOMEM):
+        return True
+    return isinstance(error, ImportError) and ("failed to map segment" in str(error) or
+                                               "Cannot allocate memory" in str(error))
+
+
 def _message(error):
     """(message, exit code) for any exception that reached the guard."""
     if isinstance(error, Failure):
         return str(error), FAILURE
     if isinstance(error, KeyboardInterrupt):
         return INTERRUPT, INTERRUPTED
-    if isinstance(error, MemoryError):
+    if lacks_memory(error):
         return NO_MEMORY, FAILURE
     if isinstance(error, RecursionError):
         return TOO_DEEP_INTERNAL, FAILURE
@@ -155,14 +169,57 @@ def _message(error):
     return INTERNAL.format(kind=type(error).__name__, detail=error), FAILURE
 
 
+# Signals that end a run from outside, as Ctrl-C does: their default action
+# would end the interpreter at once and leave the temporary pages behind.
+ENDING_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGHUP") if hasattr(signal, name)]
+
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
+
+
+def _catch_ending_signals():
+    """Turns SIGTERM and SIGHUP into KeyboardInterrupt, so that the output's
+    clean-up runs; a signal the caller ignores (nohup) stays ignored.
+    Returns the handlers to restore."""
+    saved = {}
+    for number in ENDING_SIGNALS:
+        try:
+            if signal.getsignal(number) == signal.SIG_DFL:
+                saved[number] = signal.signal(number, _interrupt)
+        except ValueError:  # not the main thread: signals stay as they are
+            pass
+    return saved
+
+
 def guard(program: str, main, argv) -> int:
     """Runs main(argv) and returns its exit code; every exception, expected
     or not (MemoryError, RecursionError, BrokenPipeError, KeyboardInterrupt
     included), becomes one line "<program>: ..." on standard error and exit
-    code 2, or 130 for an interrupt. Standard output is flushed here, so that
-    a failed write is told the same way and not after the program ended."""
+    code 2, or 130 for an interrupt (Ctrl-C, SIGTERM or SIGHUP). Standard
+    output is flushed here, so that a failed write is told the same way and
+    not after the program ended."""
+    saved = _catch_ending_signals()
+    try:
+        return _guarded(program, main, argv)
+    finally:
+        for number, handler in saved.items():
+            signal.signal(number, handler)
+
+
+def _silence_logging():
+    """A library's log record (matplotlib's on a cache folder it cannot
+    write, say) would be lines beside the one message: they go nowhere."""
+    import logging  # inside the guard, as the import itself may lack memory
+    root = logging.getLogger()
+    if not any(isinstance(handler, logging.NullHandler) for handler in root.handlers):
+        root.addHandler(logging.NullHandler())
+
+
+def _guarded(program, main, argv):
     try:
         try:
+            _silence_logging()
             code = main(argv)
             flush_output()
             return code

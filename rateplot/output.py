@@ -26,6 +26,10 @@ METADATA = {
 }
 
 
+# The temporary pages, hidden in their target's folder until renamed.
+TEMPORARY_PREFIX = ".rateplot-"
+
+
 def format_of(path):
     fmt = Path(path).suffix.lower().lstrip(".")
     if fmt not in METADATA:
@@ -80,6 +84,19 @@ def refuse_inputs(outputs, inputs):
                                                                     name=known[identity]))
 
 
+def refuse_shared_pages(targets):
+    """Raises Failure when two pages are, through links, one file: the later
+    page would be renamed over the earlier, and the run end as if both were
+    written."""
+    seen = {}
+    for path in targets:
+        real = os.path.realpath(path)
+        if real in seen:
+            raise messages.Failure(messages.SAME_PAGE_FILE.format(path=messages.system_text(str(path)),
+                                                                  other=messages.system_text(str(seen[real]))))
+        seen[real] = path
+
+
 def _new_mode(target):
     # A file put in place keeps the mode of the one it replaces; a new one
     # gets what open() would have given it.
@@ -100,6 +117,7 @@ class Pages:
         self.format = format_of(target)
         self.targets = [Path(target)] if self.format == "pdf" else page_paths(target, count)
         refuse_inputs(self.targets, inputs)
+        refuse_shared_pages(self.targets)
         self.pending = []  # (temporary file, the file it replaces)
 
     def __enter__(self):
@@ -117,6 +135,10 @@ class Pages:
     def _open(self, target):
         # Through a symbolic link to its target, as cp writes.
         real = Path(os.path.realpath(target))
+        if real.is_symlink():
+            # A loop of links: realpath stops at a link, which the rename
+            # would replace by a file.
+            raise self._failed(target, OSError(errno.ELOOP, os.strerror(errno.ELOOP)))
         if real.is_dir():
             # The rename would fail only after other pages were put in place.
             raise self._failed(target, IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR)))
@@ -125,7 +147,9 @@ class Pages:
             raise messages.Failure(messages.WRITE_FAILED.format(path=messages.system_text(str(target)),
                                                                 reason=messages.NOT_A_FILE))
         try:
-            fd, temporary = tempfile.mkstemp(prefix=".%s." % real.name, suffix=".tmp", dir=real.parent)
+            # A name of its own, not the target's with more around it: a
+            # target's name may already be as long as the file system allows.
+            fd, temporary = tempfile.mkstemp(prefix=TEMPORARY_PREFIX, suffix=".tmp", dir=real.parent)
         except OSError as e:
             raise self._failed(target, e) from None
         self.pending.append((temporary, real))

@@ -30,7 +30,9 @@ present() {
 missing=""
 locale_needed=0
 for kind in "$@"; do
-  if ! awk -v kind="$kind" '$1 == kind { found = 1 } END { exit !found }' "$list"; then
+  # The kind through the environment, which awk takes as it is (-v would read
+  # escapes such as \x62 in it); comment and blank lines name no kind.
+  if ! KIND=$kind awk '!/^#/ && NF && $1 == ENVIRON["KIND"] { found = 1 } END { exit !found }' "$list"; then
     echo "$me: no kind '$kind' in scripts/packages.txt" >&2
     exit 2
   fi

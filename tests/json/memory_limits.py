@@ -56,9 +56,9 @@ def peak_rss(command, cwd):
     return usage.ru_maxrss * 1024
 
 
-def least(command, cwd, accept, low, high):
-    """The least limit (to 64 KiB) at which `accept` holds for the run's outcome."""
-    while high - low > 65536:
+def least(command, cwd, accept, low, high, precision=65536):
+    """The least limit (to `precision` bytes) at which `accept` holds for the run's outcome."""
+    while high - low > precision:
         middle = (low + high) // 2
         if accept(run(command, cwd, middle)):
             high = middle
@@ -133,8 +133,11 @@ class MemoryLimits(unittest.TestCase):
             code, want, err = run(command, cwd, 0)
             self.assertEqual((code, err), (0, b""), command)
             enough = least(command, cwd, lambda o: o[0] == 0, starts, 1 << 31)
+            # Until the command line is read a run is in text mode: the
+            # document starts where its names can be made.
+            first = least(command, cwd, lambda o: o[1] not in MEMORY, starts, enough) if mode else starts
             for step in range(STEPS + 1):
-                limit = starts + (enough - starts) * step // STEPS
+                limit = first + (enough - first) * step // STEPS
                 with self.subTest(program=program, mode=mode, limit=limit):
                     outcome = run(command, cwd, limit)
                     if mode:
@@ -142,6 +145,34 @@ class MemoryLimits(unittest.TestCase):
                     else:
                         kinds.add(self.check_text(program, outcome, want))
         return kinds
+
+    def test_below_the_runtimes_reserve(self):
+        """From the least limit the loader needs up to where --version
+        succeeds, the runtime may lack even the memory for the exception of
+        a lack of memory: still the memory message and exit code 1, or a
+        complete run; never an abort. With --json the message is a failure
+        document, or the text message when memory ran out before the
+        command line was read (the document needs its names)."""
+        runs = {"windrate": windrate_folder(self.root, points=10), "profrate": ["profrate"], "peakrate": ["peakrate"]}
+        for program in ("profrate", "peakrate"):
+            shutil.copytree(os.path.join(EXAMPLES, program), os.path.join(self.root, program))
+        for program, args in runs.items():
+            binary = os.path.join(self.binary_dir, program)
+            version = [binary, "--version"]
+            loads = least(version, self.root, lambda o: o[0] != 127, 0, 1 << 30, 4096)
+            starts = least(version, self.root, lambda o: o[0] == 0, loads, 1 << 30, 4096)
+            for limit in range(loads, starts + 8 * 4096, 4096):
+                for command in (version, [binary] + args, [binary] + args + ["--json"]):
+                    with self.subTest(command=command[1:], limit=limit):
+                        code, out, err = run(command, self.root, limit)
+                        self.assertIn(code, (0, 1), (out[-200:], err))
+                        self.assertEqual(err, b"")
+                        if code == 0:
+                            continue
+                        if command[-1] == "--json" and out not in MEMORY:
+                            self.assertIn(documents.read_document(program, out)["error"]["message"], MEMORY_JSON)
+                        else:
+                            self.assertIn(out, MEMORY)
 
     def test_windrate(self):
         args = windrate_folder(self.root)

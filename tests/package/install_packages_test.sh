@@ -69,4 +69,8 @@ apt-get update -q
 sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends pkg-nofile
 apt-get install -y -q --no-install-recommends pkg-nofile" beta
 expect "unknown kind" 2 "$me: no kind 'gamma' in scripts/packages.txt" "" alpha gamma
+# Odd kinds: a comment's mark, nothing, an escape that would spell a kind.
+expect "a comment's mark is no kind" 2 "$me: no kind '#' in scripts/packages.txt" "" '#'
+expect "an empty kind" 2 "$me: no kind '' in scripts/packages.txt" "" ''
+expect "an escape is not read" 2 "$me: no kind '\\x61lpha' in scripts/packages.txt" "" '\x61lpha'
 exit "$failed"

@@ -107,13 +107,15 @@ class Threshold(Scratch):
         table = ("Test        u       v       w  >= %s %%\n"
                  "lauf1    90.0    80.0       -  %s\n"
                  "lauf2    85.0    95.5    81.0  %s\n")
-        # 80 is reached exactly by lauf1's v; w of lauf1 is not compared and not judged.
-        for threshold, code, marks in [("80", SUCCESS, ("ja", "ja")), ("80.5", BELOW_THRESHOLD, ("nein", "ja")),
-                                       ("86", BELOW_THRESHOLD, ("nein", "nein"))]:
+        # 80 is reached exactly by lauf1's v; w of lauf1 is not compared and not judged; -0 is shown as 0.
+        for threshold, shown, code, marks in [("80", "80", SUCCESS, ("ja", "ja")),
+                                              ("80.5", "80.5", BELOW_THRESHOLD, ("nein", "ja")),
+                                              ("86", "86", BELOW_THRESHOLD, ("nein", "nein")),
+                                              ("-0", "0", SUCCESS, ("ja", "ja"))]:
             with self.subTest(threshold):
                 result = self.rateplot("a.json", "b.json", "--threshold", threshold, "-o", "s.pdf")
                 self.assertEqual(result.returncode, code, result.stderr)
-                self.assertEqual(result.stdout.decode(), table % ((threshold,) + marks))
+                self.assertEqual(result.stdout.decode(), table % ((shown,) + marks))
                 self.assertTrue((self.dir / "s.pdf").exists())
 
     def test_no_table_without_threshold(self):
@@ -149,6 +151,10 @@ class BadInput(Scratch):
              'rateplot: ohne -o nur ein Dokument, und nicht "-"'),
             ("threshold not a number", [("w.json", WINDRATE)], ["w.json", "--threshold", "abc"],
              'rateplot: --threshold: "abc" ist keine Zahl (rateplot --help)'),
+            ("threshold with a digit separator", [("w.json", WINDRATE)], ["w.json", "--threshold", "5_0"],
+             'rateplot: --threshold: "5_0" ist keine Zahl (rateplot --help)'),
+            ("threshold in digits of another script", [("w.json", WINDRATE)], ["w.json", "--threshold", "\uff15\uff10"],
+             'rateplot: --threshold: "\uff15\uff10" ist keine Zahl (rateplot --help)'),
             ("threshold above 100", [("w.json", WINDRATE)], ["w.json", "--threshold=150"],
              "rateplot: --threshold: 150 liegt nicht zwischen 0 und 100 (rateplot --help)"),
             ("threshold below 0", [("w.json", WINDRATE)], ["w.json", "--threshold", "-5"],

@@ -3,13 +3,16 @@ file, each once, through the real command line: every one ends with a
 figure (values beyond the axes clipped and noted) or with one line and exit
 code 2, and every file that existed before is as it was."""
 
+import errno
 import json
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -53,8 +56,9 @@ class Case:
     `message` (the start of the one line on standard error)."""
 
     def __init__(self, name, inputs, arguments, message=None, drawn=(), shows=None, stdin=b"", code=None,
-                 preexec=None, streams=None):
+                 preexec=None, streams=None, env=None):
         self.name, self.inputs, self.arguments, self.message = name, inputs, arguments, message
+        self.env = env or {}  # variables set, or left out where None
         self.drawn, self.shows, self.stdin, self.preexec, self.streams = drawn, shows, stdin, preexec, streams
         self.code = code if code is not None else (FAILURE if message is not None else SUCCESS)
 
@@ -128,6 +132,18 @@ CASES = [
     Case("a failed write over pages that were inputs of another run", {"w.json": W, "s-1.png": b"1", "s-2.png": b"2"},
          ["w.json", "w.json", "-o", "s.png"], "rateplot: s-",
          preexec=limit(resource.RLIMIT_FSIZE, 50000)),
+    Case("no cache folder can be written: the figure, and nothing from matplotlib's log beside it", {"w.json": W},
+         ["w.json", "-o", "w.svg"], drawn=["w.svg"],
+         env={"MPLCONFIGDIR": None, "HOME": "/proc/self", "XDG_CACHE_HOME": "/proc/self", "XDG_CONFIG_HOME": "/proc/self"}),
+    Case("a numbered page that is a link to another page", {"w.json": W, "s-1.png": b"old", "s-2.png": "s-1.png"},
+         ["w.json", "w.json", "-o", "s.png"], "rateplot: s-2.png: ist dieselbe Datei wie s-1.png, eine Seite ginge"),
+    Case("a loop of symbolic links as output: refused, the links kept",
+         {"w.json": W, "a.png": "b.png", "b.png": "a.png"}, ["w.json", "-o", "a.png"],
+         "rateplot: a.png: Datei kann nicht geschrieben werden (Too many levels of symbolic links)"),
+    Case("an empty -o is a name without an extension, not the default", {"w.json": W}, ["w.json", "-o", ""],
+         'rateplot: : unbekannte Endung "" (png, svg oder pdf)'),
+    Case("an output name as long as the file system allows", {"w.json": W}, ["w.json", "-o", "a" * 251 + ".png"],
+         drawn=["a" * 251 + ".png"]),
     Case("a symbolic link as output is written as its target, the link kept",
          {"w.json": W, "old.png": b"old", "link.png": "old.png"}, ["w.json", "-o", "link.png"],
          drawn=["old.png"]),
@@ -182,7 +198,8 @@ class Hardening(unittest.TestCase):
             self.assertIn(case.shows, shown)
 
     def run_rateplot(self, case, folder):
-        env = dict(os.environ, PYTHONPATH=str(support.SOURCE))
+        env = dict(os.environ, PYTHONPATH=str(support.SOURCE), **case.env)
+        env = {k: v for k, v in env.items() if v is not None}
         command = [sys.executable, "-m", "rateplot"] + case.arguments
         streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
         opened = []
@@ -230,6 +247,31 @@ class LongSeries(unittest.TestCase):
             self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), 85 + 3)
 
 
+class Interrupted(unittest.TestCase):
+    """Ended from outside while a page is being drawn: one line, 130, and
+    neither the figure that was there nor a temporary page is left changed."""
+
+    def test_terminate_and_hangup(self):
+        large = edited("windrate", lambda d: d.update(points=d["points"] * 1500))
+        env = dict(os.environ, PYTHONPATH=str(support.SOURCE))
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory(prefix="rateplot-int-") as d:
+                folder = Path(d)
+                (folder / "w.json").write_bytes(large)
+                (folder / "s-1.png").write_bytes(b"old figure")
+                before = contents(folder)
+                proc = subprocess.Popen([sys.executable, "-m", "rateplot", "w.json", "w.json", "-o", "s.png"], cwd=folder,
+                                        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # The first page is complete in its temporary file when the second is begun.
+                deadline = time.monotonic() + 120
+                while len(list(folder.glob(".rateplot-*"))) < 2 and proc.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.005)
+                proc.send_signal(number)
+                out, err = proc.communicate(timeout=120)
+                self.assertEqual((proc.returncode, out, err), (130, b"", b"rateplot: abgebrochen\n"))
+                self.assertEqual(contents(folder), before)
+
+
 class Guard(unittest.TestCase):
     def test_every_exception_one_line_and_its_code(self):
         missing = ModuleNotFoundError("No module named 'jinja2'", name="jinja2")
@@ -237,6 +279,9 @@ class Guard(unittest.TestCase):
             (messages.Failure("a: kaputt"), "rateplot: a: kaputt\n", FAILURE),
             (MemoryError(), "rateplot: zu wenig Speicher\n", FAILURE),
             (RecursionError(), "rateplot: zu tief verschachtelt\n", FAILURE),
+            (OSError(errno.ENOMEM, "Cannot allocate memory"), "rateplot: zu wenig Speicher\n", FAILURE),
+            (ImportError("Original error was: x.so: failed to map segment from shared object"),
+             "rateplot: zu wenig Speicher\n", FAILURE),
             (BrokenPipeError(32, "Broken pipe"), "rateplot: interner Fehler (BrokenPipeError: Broken pipe)\n", FAILURE),
             (KeyboardInterrupt(), "rateplot: abgebrochen\n", 130),
             (ValueError("x\ny"), "rateplot: interner Fehler (ValueError: x\\ny)\n", FAILURE),
@@ -254,6 +299,25 @@ class Guard(unittest.TestCase):
                         sys.stderr = saved
                     err.seek(0)
                     self.assertEqual(err.read(), line)
+
+    def test_the_launcher_tells_a_lack_of_memory_as_the_guard_does(self):
+        # Before the guard can be imported, the launcher has only its own copy of the line.
+        launcher = (support.SOURCE / "rateplot" / "launcher.py").read_text(encoding="utf-8")
+        self.assertIn('"rateplot: %s\\n"' % messages.NO_MEMORY, launcher)
+
+    def test_a_folder_as_standard_input_through_the_launcher(self):
+        # The interpreter itself refuses to start on it; the launcher's shell
+        # lines close it first, so that it is told as a closed input.
+        with tempfile.TemporaryDirectory(prefix="rateplot-stdin-") as scratch:
+            folder = os.open(scratch, os.O_RDONLY)
+            try:
+                result = subprocess.run([str(support.PROGRAMS / "rateplot"), "-", "-o", "x.png"], cwd=scratch,
+                                        stdin=folder, capture_output=True, timeout=60, check=False)
+            finally:
+                os.close(folder)
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (FAILURE, b"", b"rateplot: Standardeingabe: geschlossen\n"))
+            self.assertEqual(os.listdir(scratch), [])
 
     def test_without_matplotlib_one_line_naming_the_package(self):
         # -S leaves out the site packages, where Debian's matplotlib lives.

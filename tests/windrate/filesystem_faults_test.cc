@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,44 @@ TEST(WindrateFilesystemFaults, OutputToAFullDevice) {
   EXPECT_EQ(result.err, "");
 }
 
+// The example's arguments, with --json when `json`.
+std::vector<std::string> argsIn(bool json) {
+  std::vector<std::string> args = kArgs;
+  if (json) args.push_back("--json");
+  return args;
+}
+
+// A file-size limit (ulimit -f) is a full disk: the report up to the limit,
+// the one message and exit code 1, in both modes; never the signal's core.
+TEST(WindrateFilesystemFaults, OutputBeyondTheFileSizeLimit) {
+  constexpr rlim_t kLimit = 4096;
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "text");
+    ExampleCopy copy(kExample);
+    const std::vector<std::string> args = argsIn(json);
+    const std::string cwd = copy.folder.path().string();
+    const test_support::RunResult whole = test_support::runProgram(WINDRATE_BIN, args, cwd);
+    ASSERT_GT(whole.out.size(), kLimit);
+    const fs::path out = copy.folder.path() / "out";
+    const fs::path err = copy.folder.path() / "err";
+    const pid_t pid = test_support::startProgram(WINDRATE_BIN, args, cwd, [&] {
+      const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (outFd < 0 || errFd < 0) _exit(127);
+      dup2(outFd, STDOUT_FILENO);
+      dup2(errFd, STDERR_FILENO);
+      const rlimit limit{kLimit, kLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readText(err), "*** Fehler beim Schreiben der Ausgabe!\n");
+    EXPECT_EQ(readText(out), whole.out.substr(0, kLimit));
+  }
+}
+
 TEST(WindrateFilesystemFaults, OutputToAClosedPipe) {
   ExampleCopy copy(kExample);
   const std::string cwd = copy.folder.path().string();
@@ -154,8 +193,7 @@ TEST(WindrateFilesystemFaults, DataSetFromAFifo) {
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "text");
     ExampleCopy copy(kExample);
-    std::vector<std::string> args = kArgs;
-    if (json) args.push_back("--json");
+    const std::vector<std::string> args = argsIn(json);
     const std::string cwd = copy.folder.path().string();
     const test_support::RunResult regular = test_support::runProgram(WINDRATE_BIN, args, cwd);
     ASSERT_EQ(regular.exitCode, 0);
