@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unicodedata
 import unittest
 from pathlib import Path
 
@@ -192,7 +193,8 @@ class Report(unittest.TestCase):
         self.driver.get(self.url)
         pdf = self.driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True, "preferCSSPageSize": True})
         reader = pypdf.PdfReader(io.BytesIO(base64.b64decode(pdf["data"])))
-        pages = [page.extract_text() for page in reader.pages]
+        # NFKC: where the font sets "fi" as one ligature, the text holds U+FB01.
+        pages = [unicodedata.normalize("NFKC", page.extract_text()) for page in reader.pages]
         tests = self.summary["tests"]
         self.assertGreaterEqual(len(pages), len(tests) + 1)
         self.assertTrue(pages[0].startswith("Verifikation <Modell> & Co"), pages[0][:80])
