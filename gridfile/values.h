@@ -16,6 +16,33 @@ namespace gridfile {
 // How looking for a value of a data line ended.
 enum class RowStatus { kOk, kMissing, kNotNumber };
 
+#ifdef __SSE2__
+namespace detail {
+
+// The field that " %10.3e" prints, eleven bytes: a blank, a blank or a
+// minus, "d.ddde", the exponent's sign and two digits. Rows of model output
+// are runs of it, so its bytes lie at fixed offsets and are checked and
+// converted in the vector without finding where the number starts.
+inline constexpr unsigned kFieldDigits = 0x674;    // bytes 2, 4, 5, 6, 9, 10
+inline constexpr unsigned kFieldMarks = 0x18B;     // bytes 0, 1, 3, 7, 8
+inline constexpr int kFieldLength = 11;
+inline constexpr unsigned kFieldFollower = 1u << kFieldLength;
+
+// The characters of the field's marks: blanks, point, "e" (folded to lower
+// case by kFieldFold) and a plus, or a minus in place of the sign and the
+// blank before the digits. A blank behind the field ends its token.
+inline __m128i fieldChars() { return _mm_setr_epi8(' ', ' ', 0, '.', 0, 0, 0, 'e', '+', 0, 0, ' ', 0, 0, 0, 0); }
+inline __m128i fieldMinusChars() { return _mm_setr_epi8(0, '-', 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0); }
+inline __m128i fieldFold() { return _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0); }
+
+// The weights of the digits in the mantissa (bytes 2, 4, 5, 6) and in the
+// exponent (bytes 9, 10), as 16-bit lanes of bytes 0-7 and 8-15.
+inline __m128i fieldLowWeights() { return _mm_setr_epi16(0, 0, 1000, 0, 100, 10, 1, 0); }
+inline __m128i fieldHighWeights() { return _mm_setr_epi16(0, 10, 1, 0, 0, 0, 0, 0); }
+
+}  // namespace detail
+#endif
+
 // The next value of a data line from `p` on: the separators, the number at
 // the start of the next token, the rest of that token. On kOk `p` is behind
 // the token; kMissing when no token is left, kNotNumber when the token does
@@ -31,10 +58,42 @@ enum class RowStatus { kOk, kMissing, kNotNumber };
   // digits and a point). The characters other than digits are checked in
   // one word, and the digits combined by a few multiplications.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
   const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const auto digits = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+  {
+    // The field of " %10.3e" where `p` is: its digits, its marks, and
+    // behind it a blank or the line's end (anything else would be the rest
+    // of its token, or more of its exponent).
+    const auto plain = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, detail::fieldFold()), detail::fieldChars())));
+    const auto minus =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, detail::fieldMinusChars())));
+    const char* const end = p + detail::kFieldLength;
+    if ((digits & detail::kFieldDigits) == detail::kFieldDigits &&
+        ((plain | minus) & detail::kFieldMarks) == detail::kFieldMarks && end <= last &&
+        ((plain & detail::kFieldFollower) != 0 || end == last)) {
+      // Digits times their weights, in pairs, then the pairs summed: the
+      // mantissa lands in lane 0, the exponent in lane 2.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(offsets, zero), detail::fieldLowWeights());
+      const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(offsets, zero), detail::fieldHighWeights());
+      const __m128i pairs = _mm_add_epi32(_mm_unpacklo_epi64(low, high), _mm_unpackhi_epi64(low, high));
+      const __m128i sums = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+      const auto mantissa = static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums));
+      const auto exponent = static_cast<std::ptrdiff_t>(_mm_extract_epi16(sums, 4));
+      const bool negative = (minus & 2) != 0;
+      const std::ptrdiff_t power = ((minus & 0x100) != 0 ? -exponent : exponent) - 3;
+      if (power >= -22 && power <= 22) {
+        value = detail::exactValue(mantissa, power, negative);
+      } else if (!detail::convertDecimal(mantissa, power, negative, p + 2 - negative, end, value).ok) {
+        return RowStatus::kNotNumber;
+      }
+      p = end;
+      return RowStatus::kOk;
+    }
+  }
+  const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
   // ~blanks is never 0, as the mask has 16 bits: no test for zero.
   const int start = __builtin_ctz(~blanks);
   const auto lead = static_cast<unsigned char>(p[start]);
