@@ -257,14 +257,16 @@ RowStatus slowNextValue(const char*& p, const char* last, double& value) {
 // nextValue on `line` from `offset` on against slowNextValue: the status,
 // where it stops, every bit of the value. The line lies in a buffer with
 // `behind` after it, as a LineReader leaves the next line there.
-void expectSameAsSlowPath(const std::string& line, std::size_t offset, const std::string& behind) {
+// nextPointValue, which tries the field of "%7.2f" first, when `point`.
+void expectSameAsSlowPath(const std::string& line, std::size_t offset, const std::string& behind,
+                          bool point = false) {
   const std::string buffer = line + behind + std::string(kScanPadding, '7');
   const char* const last = buffer.data() + line.size();
   const char* fast = buffer.data() + offset;
   const char* slow = fast;
   double fastValue = 0;
   double slowValue = 0;
-  const RowStatus fastStatus = nextValue(fast, last, fastValue);
+  const RowStatus fastStatus = point ? nextPointValue(fast, last, fastValue) : nextValue(fast, last, fastValue);
   const RowStatus slowStatus = slowNextValue(slow, last, slowValue);
   ASSERT_EQ(fastStatus, slowStatus) << '"' << line << "\" from " << offset;
   if (fastStatus != RowStatus::kOk) return;
@@ -313,6 +315,47 @@ TEST(ScanExactTest, FieldsOfScientificRows) {
         if (HasFatalFailure()) return;
       }
       expectSameAsSlowPath(field.substr(0, at), 0, field.substr(at));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(ScanExactTest, FieldsOfFixedPointColumns) {
+  // The field "%7.2f" that leads the lines of a wind field, checked and
+  // converted at fixed offsets: one to four integer digits, both signs,
+  // zeros, at the start of a line and after blanks, with every kind of
+  // character behind it.
+  std::mt19937_64 random(1612);
+  const char* const followers[] = {"", " ", "  1.000e+00", "0", "5", "x", "\t", "\r", ".5", "e+05", "-"};
+  char text[32];
+  for (int n = 0; n < 200'000; ++n) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 5)) - 1;
+    const double height = static_cast<double>(random() % 1'000'000) / 100.0;
+    std::snprintf(text, sizeof text, "%7.2f", (random() % 2 == 0 ? 1 : -1) * std::fmod(height, magnitude + 1));
+    const std::string lead(random() % 3, ' ');
+    const std::string follower = followers[random() % std::size(followers)];
+    expectSameAsSlowPath(lead + text + follower, random() % 2 == 0 ? 0 : lead.size(), "\n   4.97", true);
+    if (HasFatalFailure()) return;
+  }
+  // Each byte of a field, and the one behind it, replaced by each character
+  // that the checks tell apart, and the line ending anywhere in it.
+  const std::string replacements = " -+.eE09x\t\r\n";
+  for (const char* base : {"   4.97 ", "  -4.97 ", "-999.99 ", "9999.99 ", "   0.00 ", "  -0.00 ", " -12.34 "}) {
+    const std::string field = base;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      for (const char c : replacements) {
+        std::string line = field;
+        line[at] = c;
+        expectSameAsSlowPath(line, 0, "\n", true);
+        expectSameAsSlowPath(line + "  2.5e+00", 0, "", true);
+        if (HasFatalFailure()) return;
+        for (std::size_t other = 0; other < at; ++other) {
+          line[other] = c;
+          expectSameAsSlowPath(line, 0, "\n", true);
+          if (HasFatalFailure()) return;
+        }
+      }
+      expectSameAsSlowPath(field.substr(0, at), 0, field.substr(at), true);
       if (HasFatalFailure()) return;
     }
   }
