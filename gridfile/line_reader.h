@@ -58,18 +58,24 @@ class LineReader {
 
  private:
   // The first line feed in `first`..`last`, or null. The short lines of a
-  // wind field are searched a vector at a time inline (it may read 15 bytes
-  // behind `last`); a longer line by memchr.
+  // wind field are searched inline (it may read 31 bytes behind `last`); a
+  // longer line, and the last bytes of a block, by memchr.
   static const char* findLineFeed(const char* first, const char* last) {
 #ifdef __SSE2__
-    const __m128i feeds = _mm_set1_epi8('\n');
-    for (int n = 0; n < 4 && first < last; ++n, first += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-      const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+    // The first 48 bytes in one step, three vectors whose masks are joined:
+    // a line of a wind field (about forty bytes) ends within them.
+    if (last - first >= 16) {
+      const __m128i feeds = _mm_set1_epi8('\n');
+      const auto feedsIn = [&](int offset) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + offset));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds))));
+      };
+      const std::uint64_t found = feedsIn(0) | feedsIn(16) << 16 | feedsIn(32) << 32;
       if (found != 0) {
         const char* const feed = first + std::countr_zero(found);
         return feed < last ? feed : nullptr;
       }
+      first += 48;
     }
 #endif
     if (first >= last) return nullptr;

@@ -66,13 +66,17 @@ inline bool isExact(std::uint64_t mantissa, std::ptrdiff_t power) {
   return mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22;
 }
 
-inline double exactValue(std::uint64_t mantissa, std::ptrdiff_t power, bool negative) {
-  // The mantissa fits 53 bits, so the signed conversion is exact and cheaper.
+// The same for a mantissa already converted, exactly, to a double.
+inline double exactProduct(double mantissa, std::ptrdiff_t power, bool negative) {
   // Multiplying by 1 and dividing by 1 are exact, so the one operation that
   // is not rounds correctly.
-  const double result = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kFactors[power + 22] /
-                        kDivisors[power + 22];
+  const double result = mantissa * kFactors[power + 22] / kDivisors[power + 22];
   return negative ? -result : result;
+}
+
+inline double exactValue(std::uint64_t mantissa, std::ptrdiff_t power, bool negative) {
+  // The mantissa fits 53 bits, so the signed conversion is exact and cheaper.
+  return exactProduct(static_cast<double>(static_cast<std::int64_t>(mantissa)), power, negative);
 }
 
 }  // namespace detail

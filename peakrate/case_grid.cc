@@ -55,6 +55,24 @@ void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
 constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
 constexpr std::size_t kWindowRows = 16;
 
+// Writes the `rows` rows of the window into the grid: row r holds j = top -
+// r, so the rows fill the cells j = top - rows + 1 .. top of each i, lowest
+// j from the last row; `cells` is the cell of i = 1 and the lowest j.
+inline void fillCells(const double* window, std::size_t nx, std::size_t ny, double* cells, std::size_t rows) {
+  for (std::size_t i = 0; i < nx; ++i, cells += ny) {
+    for (std::size_t r = 0; r < rows; ++r) cells[rows - 1 - r] = window[r * nx + i];
+  }
+}
+
+// The same for a full window, whose count of rows is known when compiled:
+// the inner loop unrolls to a load and a store a value.
+template <std::size_t kRows>
+void fillCells(const double* window, std::size_t nx, std::size_t ny, double* cells) {
+  for (std::size_t i = 0; i < nx; ++i, cells += ny) {
+    for (std::size_t r = 0; r < kRows; ++r) cells[kRows - 1 - r] = window[r * nx + i];
+  }
+}
+
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
 // A parameter of the template, the scaling is decided once, not per value.
 template <bool kPercent>
@@ -76,12 +94,11 @@ void readRows(gridfile::LineReader& reader, CaseGrid& grid) {
       double* const row = window.get() + static_cast<std::size_t>(r) * nx;
       readGridRow<kPercent>(reader, top - r, grid.nx, [&](int i, double value) { row[i - 1] = value; });
     }
-    // Row r holds j = top - r, so the rows of the window fill the cells
-    // j = top - rows + 1 .. top of each i, lowest j from the last row.
-    const auto lowest = static_cast<std::size_t>(top - rows);
-    for (std::size_t i = 0; i < nx; ++i) {
-      double* const cells = grid.cells.get() + i * ny + lowest;
-      for (int r = 0; r < rows; ++r) cells[rows - 1 - r] = window[static_cast<std::size_t>(r) * nx + i];
+    double* const cells = grid.cells.get() + static_cast<std::size_t>(top - rows);
+    if (rows == static_cast<int>(kWindowRows)) {
+      fillCells<kWindowRows>(window.get(), nx, ny, cells);
+    } else {
+      fillCells(window.get(), nx, ny, cells, static_cast<std::size_t>(rows));
     }
   }
 }

@@ -75,18 +75,22 @@ void readHeader(gridfile::LineReader& reader, GridRole role, ConcentrationGrids&
   throw gridfile::noDataPart(reader.path());
 }
 
-// Reads the blocks k = 1..Nz, each with the rows j = Ny down to 1.
-void readData(gridfile::LineReader& reader, GridRole role, const ConcentrationGrids& grids,
-              double* cells) {
-  const bool deviation = role == GridRole::kDeviation;
+// Reads the blocks k = 1..Nz, each with the rows j = Ny down to 1. A
+// parameter of the template, the scaling of deviations is decided once, and
+// the cells of a row, Ny * Nz apart, are reached by a step, not an index
+// computed for each value.
+template <bool kDeviation>
+void readData(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
+  const std::size_t step = static_cast<std::size_t>(grids.Ny) * static_cast<std::size_t>(grids.Nz);
   std::string_view line;
   for (int k = 1; k <= grids.Nz; ++k) {
     for (int j = grids.Ny; j >= 1; --j) {
       if (!gridfile::nextDataLine(reader, line)) {
         throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfc" "r j=%d, k=%d gefunden!\n", j, k);
       }
+      double* const first = cells + grids.cell(1, j, k);
       const gridfile::RowResult row = gridfile::readRow(line, grids.Nx, [&](int i, double value) {
-        cells[grids.cell(i, j, k)] = deviation ? value / kPercent : value;
+        first[static_cast<std::size_t>(i - 1) * step] = kDeviation ? value / kPercent : value;
       });
       if (row.status == gridfile::RowStatus::kMissing) {
         throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d,%d) nicht gefunden!\n", row.column, j, k);
@@ -111,6 +115,10 @@ void readGrid(const std::string& folder, GridRole role, ConcentrationGrids& grid
   std::unique_ptr<double[]>& cells = role == GridRole::kConcentration ? grids.Cc : grids.Dd;
   readHeader(reader, role, grids, cells);
   // Whatever follows the last row is not read.
-  readData(reader, role, grids, cells.get());
+  if (role == GridRole::kDeviation) {
+    readData<true>(reader, grids, cells.get());
+  } else {
+    readData<false>(reader, grids, cells.get());
+  }
   reader.close();
 }

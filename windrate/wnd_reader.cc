@@ -131,7 +131,7 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
     // is stored once the line is known to be an element, and its fault
     // reported only after the count's.
     double first;
-    const gridfile::RowStatus firstStatus = gridfile::nextValue(p, last, first);
+    const gridfile::RowStatus firstStatus = gridfile::nextPointValue(p, last, first);
     if (firstStatus == gridfile::RowStatus::kMissing) continue;
     if (++k > field.Nz) {
       k = 0;
@@ -145,16 +145,18 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
       throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", 0, i, j, k);
     }
     element->Z = first;
-    double* const values[3] = {&element->Vx, &element->Vy, &element->Vz};
-    for (int s = 1; s < 4; ++s) {
-      const gridfile::RowStatus status = gridfile::nextValue(p, last, *values[s - 1]);
+    // The three velocities, each read straight into its member.
+    const auto take = [&](int s, double& target) {
+      const gridfile::RowStatus status = gridfile::nextValue(p, last, target);
+      if (status == gridfile::RowStatus::kOk) [[likely]] return;
       if (status == gridfile::RowStatus::kMissing) {
         throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
       }
-      if (status == gridfile::RowStatus::kNotNumber) {
-        throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
-      }
-    }
+      throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
+    };
+    take(1, element->Vx);
+    take(2, element->Vy);
+    take(3, element->Vz);
     ++element;
   }
   if (i != field.Nx || j != field.Ny || k != field.Nz) throw wrongLineCount();

@@ -243,5 +243,123 @@ TEST(ScanExactTest, EdgesOfTheFastPath) {
   }
 }
 
+// What nextValue must do, taken the slow way: the separators, the number
+// by scanNumber (checked against strtod above), the rest of its token.
+RowStatus slowNextValue(const char*& p, const char* last, double& value) {
+  p = skipSeparators(p, last);
+  if (p == last) return RowStatus::kMissing;
+  const ScanResult scanned = scanNumber(p, last, value);
+  if (!scanned.ok) return RowStatus::kNotNumber;
+  p = skipToken(scanned.ptr, last);
+  return RowStatus::kOk;
+}
+
+// nextValue on `line` from `offset` on against slowNextValue: the status,
+// where it stops, every bit of the value. The line lies in a buffer with
+// `behind` after it, as a LineReader leaves the next line there.
+// nextPointValue, which tries the field of "%7.2f" first, when `point`.
+void expectSameAsSlowPath(const std::string& line, std::size_t offset, const std::string& behind,
+                          bool point = false) {
+  const std::string buffer = line + behind + std::string(kScanPadding, '7');
+  const char* const last = buffer.data() + line.size();
+  const char* fast = buffer.data() + offset;
+  const char* slow = fast;
+  double fastValue = 0;
+  double slowValue = 0;
+  const RowStatus fastStatus = point ? nextPointValue(fast, last, fastValue) : nextValue(fast, last, fastValue);
+  const RowStatus slowStatus = slowNextValue(slow, last, slowValue);
+  ASSERT_EQ(fastStatus, slowStatus) << '"' << line << "\" from " << offset;
+  if (fastStatus != RowStatus::kOk) return;
+  ASSERT_EQ(fast - buffer.data(), slow - buffer.data()) << '"' << line << "\" from " << offset;
+  ASSERT_EQ(std::memcmp(&fastValue, &slowValue, sizeof fastValue), 0)
+      << '"' << line << "\" from " << offset << " read as " << fastValue << ", expected " << slowValue;
+}
+
+TEST(ScanExactTest, FieldsOfScientificRows) {
+  // The field " %10.3e" that rows of model output repeat, eleven bytes
+  // checked and converted at fixed offsets: every exponent from beyond the
+  // subnormals to beyond overflow, both signs, "e" and "E", at every offset
+  // of the line's start in front of it, with every kind of character behind
+  // it (a blank, the line's end, a digit or more exponent that would extend
+  // the number, the rest of a token, another separator).
+  std::mt19937_64 random(1611);
+  const char* const followers[] = {"", " ", "  1.000e+00", "0", "5e", "x", "\t", "\r", ".5", "e+05", "-"};
+  char text[32];
+  for (int exponent = -330; exponent <= 330; ++exponent) {
+    for (int n = 0; n < 40; ++n) {
+      const double mantissa = static_cast<double>(random() % 10000) / 1000.0;
+      const double sign = random() % 2 == 0 ? 1.0 : -1.0;
+      std::snprintf(text, sizeof text, " %10.3e", sign * mantissa);
+      std::string field = text;
+      field.replace(field.find('e'), 3,
+                    std::string(random() % 2 == 0 ? "e" : "E") + (exponent < 0 ? "-" : "+") +
+                        (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent)));
+      const std::string lead(random() % 20, random() % 2 == 0 ? ' ' : '9');
+      const std::string follower = followers[random() % std::size(followers)];
+      expectSameAsSlowPath(lead + field + follower, lead.size(), "\n  1.234e+05");
+      if (HasFatalFailure()) return;
+    }
+  }
+  // Each byte of a field, and the one behind it, replaced by each character
+  // that the field's checks tell apart, and the line ending anywhere in it:
+  // a text that is not the field takes the general path with the same result.
+  const std::string replacements = " -+.eE09x\t\r\n";
+  for (const char* base : {"  1.234e-05 ", " -9.999e+22 ", "  0.000e+00 ", " -4.941e-324", "  1.797e+308"}) {
+    const std::string field = base;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      for (const char c : replacements) {
+        std::string line = field;
+        line[at] = c;
+        expectSameAsSlowPath(line, 0, "\n");
+        expectSameAsSlowPath(line + "  2.5e+00", 0, "");
+        if (HasFatalFailure()) return;
+      }
+      expectSameAsSlowPath(field.substr(0, at), 0, field.substr(at));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(ScanExactTest, FieldsOfFixedPointColumns) {
+  // The field "%7.2f" that leads the lines of a wind field, checked and
+  // converted at fixed offsets: one to four integer digits, both signs,
+  // zeros, at the start of a line and after blanks, with every kind of
+  // character behind it.
+  std::mt19937_64 random(1612);
+  const char* const followers[] = {"", " ", "  1.000e+00", "0", "5", "x", "\t", "\r", ".5", "e+05", "-"};
+  char text[32];
+  for (int n = 0; n < 200'000; ++n) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 5)) - 1;
+    const double height = static_cast<double>(random() % 1'000'000) / 100.0;
+    std::snprintf(text, sizeof text, "%7.2f", (random() % 2 == 0 ? 1 : -1) * std::fmod(height, magnitude + 1));
+    const std::string lead(random() % 3, ' ');
+    const std::string follower = followers[random() % std::size(followers)];
+    expectSameAsSlowPath(lead + text + follower, random() % 2 == 0 ? 0 : lead.size(), "\n   4.97", true);
+    if (HasFatalFailure()) return;
+  }
+  // Each byte of a field, and the one behind it, replaced by each character
+  // that the checks tell apart, and the line ending anywhere in it.
+  const std::string replacements = " -+.eE09x\t\r\n";
+  for (const char* base : {"   4.97 ", "  -4.97 ", "-999.99 ", "9999.99 ", "   0.00 ", "  -0.00 ", " -12.34 "}) {
+    const std::string field = base;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      for (const char c : replacements) {
+        std::string line = field;
+        line[at] = c;
+        expectSameAsSlowPath(line, 0, "\n", true);
+        expectSameAsSlowPath(line + "  2.5e+00", 0, "", true);
+        if (HasFatalFailure()) return;
+        for (std::size_t other = 0; other < at; ++other) {
+          line[other] = c;
+          expectSameAsSlowPath(line, 0, "\n", true);
+          if (HasFatalFailure()) return;
+        }
+      }
+      expectSameAsSlowPath(field.substr(0, at), 0, field.substr(at), true);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gridfile
