@@ -36,6 +36,19 @@ class Case(unittest.TestCase):
         self.assertEqual(out, "")
         return code, err
 
+    def fake_bin(self, **scripts):
+        """A --bin folder: each program named a shell script, the others the built ones."""
+        folder = self.series.root / "fake-bin"
+        folder.mkdir(exist_ok=True)
+        for program in ("windrate", "profrate", "peakrate"):
+            target = folder / program
+            if program in scripts:
+                target.write_text("#!/bin/sh\n" + scripts[program] + "\n")
+                target.chmod(0o755)
+            elif not target.exists():
+                target.symlink_to(support.PROGRAMS / program)
+        return folder
+
     @property
     def report(self):
         return self.series.root / "series-report"
@@ -63,11 +76,13 @@ class ExitCodes(Case):
             ("a failure wins over below the threshold", "threshold = 99.5\n" + windrate_table("windrate") +
              windrate_table("kaputt"), (), 3, ["below_threshold", "failed"]),
             ("a missing folder", test_table("profrate", "gibt-es-nicht"), (), 3, ["failed"]),
+            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["passed"]),
         ]
         for what, text, options, code, verdicts in cases:
             with self.subTest(what):
                 got, err = self.run_series(text, "--quiet", *options)
                 self.assertEqual(got, code, err)
+                self.assertEqual(err.count("\n"), 1, err)
                 self.assertEqual([t["verdict"] for t in support.summary(self.report)["tests"]], verdicts)
                 self.assertEqual(support.summary(self.report)["exit_code"], code)
 
@@ -232,18 +247,6 @@ class OutputFolder(Case):
 
 
 class Programs(Case):
-    def fake_bin(self, **scripts):
-        folder = self.series.root / "fake-bin"
-        folder.mkdir(exist_ok=True)
-        for program in ("windrate", "profrate", "peakrate"):
-            target = folder / program
-            if program in scripts:
-                target.write_text("#!/bin/sh\n" + scripts[program] + "\n")
-                target.chmod(0o755)
-            elif not target.exists():
-                target.symlink_to(support.PROGRAMS / program)
-        return folder
-
     def test_a_missing_program_stops_before_anything_runs(self):
         folder = self.series.root / "leer-bin"
         folder.mkdir()
@@ -320,6 +323,28 @@ class Interrupt(Case):
         self.assertEqual(support.tree(self.report), old)
         self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
         self.assertEqual(_processes_in(self.series.root), [])
+
+    def test_an_interrupt_while_asking_the_version_ends_the_program(self):
+        folder = self.fake_bin(peakrate="exec sleep 300")
+        self.series.write(test_table("peakrate", "peakrate"))
+        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml", "--bin", str(folder)],
+                                cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Wait until the program's --version run is there, then end the series as a CI server does.
+        deadline = time.monotonic() + 60
+        while not any(_command(pid) == "sleep" for pid in _processes_in(self.series.root)):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.1)
+        proc.send_signal(signal.SIGTERM)
+        _, err = proc.communicate(timeout=60)
+        self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
+        self.assertEqual(_processes_in(self.series.root), [])
+
+
+def _command(pid):
+    try:
+        return Path("/proc/%d/comm" % pid).read_text().strip()
+    except OSError:
+        return None
 
 
 class Progress(Case):
