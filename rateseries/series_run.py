@@ -28,7 +28,7 @@ def _program_failure(outcome, program):
     try:
         doc = json.loads(outcome.document.decode("utf-8"))
         error = doc.get("error") if isinstance(doc, dict) else None
-    except (ValueError, UnicodeDecodeError):
+    except (ValueError, UnicodeDecodeError, RecursionError):  # nested past the parser's depth: no document
         doc, error = None, None
     if isinstance(error, dict):
         return FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message"))

@@ -149,7 +149,10 @@ def read(path):
         elif named is not None:
             names = [named]
         else:
-            names = [messages.shown((base / folder).resolve().name or folder) for folder in folders]
+            # realpath, not Path.resolve: a symlink loop is a missing folder
+            # (its test fails), not an error of the series.
+            names = [messages.shown(os.path.basename(os.path.realpath(base / folder)) or folder)
+                     for folder in folders]
         for name, folder in zip(names, folders):
             if name in seen:
                 check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))

@@ -284,11 +284,19 @@ class Programs(Case):
         self.assertEqual(_processes_in(self.series.root), [])
 
     def test_a_document_rateplot_refuses_fails_its_test(self):
-        folder = self.fake_bin(peakrate='echo \'{"program": "peakrate", "version": "1", "folder": "x"}\'')
-        code, _ = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
-        self.assertEqual(code, 3)
-        self.assertEqual(support.summary(self.report)["tests"][0]["message"],
-                         "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)")
+        # (what, the program's script, the test's message)
+        cases = [
+            ("incomplete", 'echo \'{"program": "peakrate", "version": "1", "folder": "x"}\'',
+             "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)"),
+            ("nested past the parser's depth", "python3 -c 'print(\"[\" * 100000 + \"]\" * 100000)'",
+             "peakrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
+        ]
+        for what, script, message in cases:
+            with self.subTest(what):
+                folder = self.fake_bin(peakrate=script)
+                code, err = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
+                self.assertEqual(code, 3, err)
+                self.assertEqual(support.summary(self.report)["tests"][0]["message"], message)
 
 
 def _processes_in(folder):

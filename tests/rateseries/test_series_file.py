@@ -120,11 +120,15 @@ class Folders(unittest.TestCase):
         self.assertEqual([t[0] for t in tests], ["G/g1", "G/g10"])
 
     def test_missing_plain_folder_fails_its_test_and_the_others_run(self):
-        code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99"))
+        # A symlink that points at itself is no folder either.
+        (self.series.root / "runs" / "schleife").symlink_to("schleife")
+        code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99") +
+                                  test_table("peakrate", "runs/schleife"))
         self.assertEqual(code, 3)
-        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed")])
-        message = support.summary(self.series.root / "series-report")["tests"][1]["message"]
-        self.assertEqual(message, "der Ordner runs/g99 fehlt")
+        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed"),
+                                 ("schleife", "runs/schleife", "failed")])
+        messages = [t["message"] for t in support.summary(self.series.root / "series-report")["tests"][1:]]
+        self.assertEqual(messages, ["der Ordner runs/g99 fehlt", "der Ordner runs/schleife fehlt"])
 
     def test_tests_are_named_by_folder_not_by_the_argument(self):
         # "." from inside a folder names the test after the folder.
