@@ -13,6 +13,9 @@ from pathlib import Path
 from rateseries import messages
 
 MARK = "summary.json"
+# Everything a report folder holds; a file beside them is the user's and
+# would be lost with the old report.
+CONTENTS = {"report.html", MARK, "junit.xml", "tests"}
 
 
 def default(series_path):
@@ -27,8 +30,10 @@ def _inside(path, folder):
 
 def _is_report(folder):
     try:
+        if not {entry.name for entry in folder.iterdir()} <= CONTENTS:
+            return False
         doc = json.loads((folder / MARK).read_text(encoding="utf-8"))
-    except (OSError, ValueError):
+    except (OSError, ValueError, RecursionError):
         return False
     return isinstance(doc, dict) and doc.get("program") == "rateseries"
 
@@ -40,7 +45,8 @@ def check(target, inputs):
     content that no run of rateseries wrote. Inside a test folder it may lie."""
     shown = messages.shown(os.fsdecode(target))
     path = Path(os.path.realpath(target))
-    if path.exists() and not path.is_dir():
+    # lexists: a symlink loop is there but no folder either.
+    if os.path.lexists(path) and not path.is_dir():
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
     for item in inputs:
         real = Path(os.path.realpath(item))

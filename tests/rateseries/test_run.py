@@ -206,12 +206,19 @@ class OutputFolder(Case):
         (self.series.root / "daten").mkdir()
         (self.series.root / "daten" / "wichtig.txt").write_text("nicht löschen")
         (self.series.root / "datei").write_text("x")
+        # A report with a file the user put beside it, which replacing it would lose.
+        (self.series.root / "notiert").mkdir()
+        (self.series.root / "notiert" / "summary.json").write_text('{"program": "rateseries"}')
+        (self.series.root / "notiert" / "notizen.txt").write_text("nicht löschen")
+        (self.series.root / "schleife").symlink_to("schleife")
         cases = [
             (".", "rateseries: .: Ausgabeordner und Eingaben überschneiden sich (series.toml)\n"),
             ("peakrate", "rateseries: peakrate: Ausgabeordner und Eingaben überschneiden sich (%s)\n"
              % (self.series.root / "peakrate")),
             ("daten", "rateseries: daten: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei", "rateseries: datei: ist kein Ordner\n"),
+            ("schleife", "rateseries: schleife: ist kein Ordner\n"),
+            ("notiert", "rateseries: notiert: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei/unter", "rateseries: datei/unter: kann nicht geschrieben werden (Not a directory)\n"),
         ]
         self.series.write(text)
