@@ -36,6 +36,7 @@ BAD_FILES = [
     ("pattern matches nothing", test_table("profrate", "nix*", name="N"), 'Test 1 (N): kein Ordner passt zu "nix*"'),
     ("two tests of one name", test_table("profrate", "profrate") + test_table("peakrate", "a/profrate"),
      'Test 2: der Name "profrate" kommt zweimal vor'),
+    ("name not a string", test_table("profrate", "profrate", name=5), 'Test 1: "name" muss ein nicht leerer Text sein'),
     ("empty name", test_table("profrate", "profrate", name=" "),
      'Test 1 ( ): "name" darf nicht leer sein und keine Steuerzeichen enthalten'),
     ("control character in a name", test_table("profrate", "profrate", name="a\x07b"),
