@@ -297,6 +297,8 @@ class Programs(Case):
              "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)"),
             ("nested past the parser's depth", "python3 -c 'print(\"[\" * 100000 + \"]\" * 100000)'",
              "peakrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
+            ("half a UTF-16 pair", r"""printf '%s\n' '{"error": {"message": "x\ud800"}}'; exit 1""",
+             "peakrate ist gescheitert (Exit-Code 1) und hat kein Dokument geschrieben"),
         ]
         for what, script, message in cases:
             with self.subTest(what):
