@@ -3,16 +3,22 @@ input, not a folder rateseries did not write), built in a temporary folder
 beside it and put in its place at the end, so that an interrupted or failed
 run leaves the previous report as it was and never half a report."""
 
+import contextlib
 import errno
 import json
 import os
 import shutil
+import signal
 import tempfile
 from pathlib import Path
 
 from rateseries import messages
+from rateseries.messages import rateplot_messages
 
 MARK = "summary.json"
+# Everything a report folder holds; a file beside them is the user's and
+# would be lost with the old report.
+CONTENTS = {"report.html", MARK, "junit.xml", "tests"}
 
 
 def default(series_path):
@@ -27,8 +33,10 @@ def _inside(path, folder):
 
 def _is_report(folder):
     try:
+        if not {entry.name for entry in folder.iterdir()} <= CONTENTS:
+            return False
         doc = json.loads((folder / MARK).read_text(encoding="utf-8"))
-    except (OSError, ValueError):
+    except (OSError, ValueError, RecursionError):
         return False
     return isinstance(doc, dict) and doc.get("program") == "rateseries"
 
@@ -40,7 +48,8 @@ def check(target, inputs):
     content that no run of rateseries wrote. Inside a test folder it may lie."""
     shown = messages.shown(os.fsdecode(target))
     path = Path(os.path.realpath(target))
-    if path.exists() and not path.is_dir():
+    # lexists: a symlink loop is there but no folder either.
+    if os.path.lexists(path) and not path.is_dir():
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
     for item in inputs:
         real = Path(os.path.realpath(item))
@@ -60,6 +69,29 @@ def check(target, inputs):
     if not ancestor.is_dir():
         raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=os.strerror(errno.ENOTDIR)))
     return path
+
+
+# What ends a run from outside; rateplot's guard turns each into an interrupt.
+ENDING = {signal.SIGINT} | set(rateplot_messages.ENDING_SIGNALS)
+
+
+@contextlib.contextmanager
+def _signals_held():
+    """Ctrl-C, SIGTERM and SIGHUP held back while the block runs: each is
+    noted and the interrupt raised as the block ends. A signal the caller
+    ignores (nohup) stays ignored."""
+    came = []
+    saved = {number: signal.getsignal(number) for number in ENDING}
+    saved = {number: handler for number, handler in saved.items() if handler not in (signal.SIG_IGN, None)}
+    for number in saved:
+        signal.signal(number, lambda number, frame: came.append(number))
+    try:
+        yield
+    finally:
+        for number, handler in saved.items():
+            signal.signal(number, handler)
+    if came:
+        raise KeyboardInterrupt
 
 
 class Building:
@@ -87,6 +119,13 @@ class Building:
             raise self._failure(e) from None
 
     def commit(self):
+        # Between the two renames the old report is out of its place: an
+        # interrupt there would leave no report, and the old one in a hidden
+        # folder. The ending signals wait until the swap is done.
+        with _signals_held():
+            self._swap()
+
+    def _swap(self):
         old = None
         try:
             # mkdtemp makes a private folder; a report is as readable as any file the user writes.

@@ -72,7 +72,9 @@ class Children:
         def end():
             timed_out.set()
             _kill(proc)
-        timer = threading.Timer(timeout, end)
+        # A timer waits at most TIMEOUT_MAX (some 292 years); a longer --timeout
+        # would end its thread with an error and leave the run without one.
+        timer = threading.Timer(min(timeout, threading.TIMEOUT_MAX), end)
         timer.start()
         try:
             chunks, size = [], 0
@@ -87,6 +89,12 @@ class Children:
             if timed_out.is_set():
                 return None, None
             return b"".join(chunks), code
+        except BaseException:
+            # Ctrl-C while the main thread itself waits (the --version run):
+            # no Children.stop() follows for this child, so it is ended here.
+            _kill(proc)
+            proc.wait()
+            raise
         finally:
             timer.cancel()
             proc.stdout.close()

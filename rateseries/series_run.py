@@ -6,6 +6,7 @@ are done. An interrupt ends the children and the workers and is raised on."""
 import json
 import os
 import queue
+import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
@@ -13,6 +14,8 @@ from rateseries import facts, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
+# The escape of a UTF-16 surrogate; the check it guards is rarely needed.
+_SURROGATE = re.compile(rb"\\u[dD][89a-fA-F]")
 # What the figure workers run; only they import matplotlib.
 DRAWING = "rateseries.drawing"
 FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
@@ -27,8 +30,13 @@ def _program_failure(outcome, program):
         return outcome.message
     try:
         doc = json.loads(outcome.document.decode("utf-8"))
+        if _SURROGATE.search(outcome.document):
+            # JSON may escape half of a UTF-16 pair alone, which is no text:
+            # such a document could be written neither to summary.json nor
+            # to the report. (UnicodeEncodeError is a ValueError.)
+            json.dumps(doc, ensure_ascii=False).encode("utf-8")
         error = doc.get("error") if isinstance(doc, dict) else None
-    except (ValueError, UnicodeDecodeError):
+    except (ValueError, UnicodeDecodeError, RecursionError):  # nested past the parser's depth: no document
         doc, error = None, None
     if isinstance(error, dict):
         return FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message"))

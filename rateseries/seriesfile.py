@@ -140,7 +140,8 @@ def read(path):
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
-        if named is not None and not _name_ok(check.text(entry, "name")):
+        # check.text first: a name that is no text is a wrong type, not left out.
+        if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME)
         folders = _folders(base, check.text(entry, "folder"), check)
         if named is not None and len(folders) > 1:
@@ -149,7 +150,10 @@ def read(path):
         elif named is not None:
             names = [named]
         else:
-            names = [messages.shown((base / folder).resolve().name or folder) for folder in folders]
+            # realpath, not Path.resolve: a symlink loop is a missing folder
+            # (its test fails), not an error of the series.
+            names = [messages.shown(os.path.basename(os.path.realpath(base / folder)) or folder)
+                     for folder in folders]
         for name, folder in zip(names, folders):
             if name in seen:
                 check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))

@@ -36,6 +36,19 @@ class Case(unittest.TestCase):
         self.assertEqual(out, "")
         return code, err
 
+    def fake_bin(self, **scripts):
+        """A --bin folder: each program named a shell script, the others the built ones."""
+        folder = self.series.root / "fake-bin"
+        folder.mkdir(exist_ok=True)
+        for program in ("windrate", "profrate", "peakrate"):
+            target = folder / program
+            if program in scripts:
+                target.write_text("#!/bin/sh\n" + scripts[program] + "\n")
+                target.chmod(0o755)
+            elif not target.exists():
+                target.symlink_to(support.PROGRAMS / program)
+        return folder
+
     @property
     def report(self):
         return self.series.root / "series-report"
@@ -63,11 +76,13 @@ class ExitCodes(Case):
             ("a failure wins over below the threshold", "threshold = 99.5\n" + windrate_table("windrate") +
              windrate_table("kaputt"), (), 3, ["below_threshold", "failed"]),
             ("a missing folder", test_table("profrate", "gibt-es-nicht"), (), 3, ["failed"]),
+            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["passed"]),
         ]
         for what, text, options, code, verdicts in cases:
             with self.subTest(what):
                 got, err = self.run_series(text, "--quiet", *options)
                 self.assertEqual(got, code, err)
+                self.assertEqual(err.count("\n"), 1, err)
                 self.assertEqual([t["verdict"] for t in support.summary(self.report)["tests"]], verdicts)
                 self.assertEqual(support.summary(self.report)["exit_code"], code)
 
@@ -191,12 +206,19 @@ class OutputFolder(Case):
         (self.series.root / "daten").mkdir()
         (self.series.root / "daten" / "wichtig.txt").write_text("nicht löschen")
         (self.series.root / "datei").write_text("x")
+        # A report with a file the user put beside it, which replacing it would lose.
+        (self.series.root / "notiert").mkdir()
+        (self.series.root / "notiert" / "summary.json").write_text('{"program": "rateseries"}')
+        (self.series.root / "notiert" / "notizen.txt").write_text("nicht löschen")
+        (self.series.root / "schleife").symlink_to("schleife")
         cases = [
             (".", "rateseries: .: Ausgabeordner und Eingaben überschneiden sich (series.toml)\n"),
             ("peakrate", "rateseries: peakrate: Ausgabeordner und Eingaben überschneiden sich (%s)\n"
              % (self.series.root / "peakrate")),
             ("daten", "rateseries: daten: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei", "rateseries: datei: ist kein Ordner\n"),
+            ("schleife", "rateseries: schleife: ist kein Ordner\n"),
+            ("notiert", "rateseries: notiert: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei/unter", "rateseries: datei/unter: kann nicht geschrieben werden (Not a directory)\n"),
         ]
         self.series.write(text)
@@ -232,18 +254,6 @@ class OutputFolder(Case):
 
 
 class Programs(Case):
-    def fake_bin(self, **scripts):
-        folder = self.series.root / "fake-bin"
-        folder.mkdir(exist_ok=True)
-        for program in ("windrate", "profrate", "peakrate"):
-            target = folder / program
-            if program in scripts:
-                target.write_text("#!/bin/sh\n" + scripts[program] + "\n")
-                target.chmod(0o755)
-            elif not target.exists():
-                target.symlink_to(support.PROGRAMS / program)
-        return folder
-
     def test_a_missing_program_stops_before_anything_runs(self):
         folder = self.series.root / "leer-bin"
         folder.mkdir()
@@ -281,11 +291,21 @@ class Programs(Case):
         self.assertEqual(_processes_in(self.series.root), [])
 
     def test_a_document_rateplot_refuses_fails_its_test(self):
-        folder = self.fake_bin(peakrate='echo \'{"program": "peakrate", "version": "1", "folder": "x"}\'')
-        code, _ = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
-        self.assertEqual(code, 3)
-        self.assertEqual(support.summary(self.report)["tests"][0]["message"],
-                         "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)")
+        # (what, the program's script, the test's message)
+        cases = [
+            ("incomplete", 'echo \'{"program": "peakrate", "version": "1", "folder": "x"}\'',
+             "Figur nicht gezeichnet: peakrate: unvollständiges Dokument von peakrate (cases)"),
+            ("nested past the parser's depth", "python3 -c 'print(\"[\" * 100000 + \"]\" * 100000)'",
+             "peakrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
+            ("half a UTF-16 pair", r"""printf '%s\n' '{"error": {"message": "x\ud800"}}'; exit 1""",
+             "peakrate ist gescheitert (Exit-Code 1) und hat kein Dokument geschrieben"),
+        ]
+        for what, script, message in cases:
+            with self.subTest(what):
+                folder = self.fake_bin(peakrate=script)
+                code, err = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--quiet")
+                self.assertEqual(code, 3, err)
+                self.assertEqual(support.summary(self.report)["tests"][0]["message"], message)
 
 
 def _processes_in(folder):
@@ -320,6 +340,58 @@ class Interrupt(Case):
         self.assertEqual(support.tree(self.report), old)
         self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
         self.assertEqual(_processes_in(self.series.root), [])
+
+    def test_an_interrupt_while_asking_the_version_ends_the_program(self):
+        folder = self.fake_bin(peakrate="exec sleep 300")
+        self.series.write(test_table("peakrate", "peakrate"))
+        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml", "--bin", str(folder)],
+                                cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Wait until the program's --version run is there, then end the series as a CI server does.
+        deadline = time.monotonic() + 60
+        while not any(_command(pid) == "sleep" for pid in _processes_in(self.series.root)):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.1)
+        proc.send_signal(signal.SIGTERM)
+        _, err = proc.communicate(timeout=60)
+        self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
+        self.assertEqual(_processes_in(self.series.root), [])
+
+
+    def test_an_interrupt_as_the_new_report_takes_the_old_ones_place(self):
+        text = test_table("peakrate", "peakrate")
+        code, _ = self.run_series(text, "--quiet")
+        self.assertEqual(code, 0)
+        old = support.tree(self.report)
+        proc = subprocess.run([sys.executable, "-c", SIGTERM_BETWEEN_THE_RENAMES, str(support.PROGRAMS), "series.toml",
+                               "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120, check=False,
+                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH, PYTHONPATH=str(support.SOURCE)))
+        self.assertEqual((proc.returncode, proc.stderr), (130, b"rateseries: abgebrochen\n"))
+        # One whole report in its place (the same inputs give the same bytes), nothing hidden beside it.
+        self.assertEqual(support.tree(self.report), old)
+        self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
+
+
+# rateseries with SIGTERM arriving when the old report has been moved aside
+# and the new one is about to be renamed into its place.
+SIGTERM_BETWEEN_THE_RENAMES = """
+import os, signal, sys
+from pathlib import Path
+from rateseries import output
+from rateseries.start import main
+rename = os.replace
+def replace(source, target):
+    if Path(target).name == "series-report":
+        os.kill(os.getpid(), signal.SIGTERM)
+    return rename(source, target)
+output.os.replace = replace
+sys.exit(main(sys.argv[2:], programs=Path(sys.argv[1])))
+"""
+
+def _command(pid):
+    try:
+        return Path("/proc/%d/comm" % pid).read_text().strip()
+    except OSError:
+        return None
 
 
 class Progress(Case):

@@ -36,6 +36,7 @@ BAD_FILES = [
     ("pattern matches nothing", test_table("profrate", "nix*", name="N"), 'Test 1 (N): kein Ordner passt zu "nix*"'),
     ("two tests of one name", test_table("profrate", "profrate") + test_table("peakrate", "a/profrate"),
      'Test 2: der Name "profrate" kommt zweimal vor'),
+    ("name not a string", test_table("profrate", "profrate", name=5), 'Test 1: "name" muss ein nicht leerer Text sein'),
     ("empty name", test_table("profrate", "profrate", name=" "),
      'Test 1 ( ): "name" darf nicht leer sein und keine Steuerzeichen enthalten'),
     ("control character in a name", test_table("profrate", "profrate", name="a\x07b"),
@@ -120,11 +121,15 @@ class Folders(unittest.TestCase):
         self.assertEqual([t[0] for t in tests], ["G/g1", "G/g10"])
 
     def test_missing_plain_folder_fails_its_test_and_the_others_run(self):
-        code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99"))
+        # A symlink that points at itself is no folder either.
+        (self.series.root / "runs" / "schleife").symlink_to("schleife")
+        code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99") +
+                                  test_table("peakrate", "runs/schleife"))
         self.assertEqual(code, 3)
-        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed")])
-        message = support.summary(self.series.root / "series-report")["tests"][1]["message"]
-        self.assertEqual(message, "der Ordner runs/g99 fehlt")
+        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed"),
+                                 ("schleife", "runs/schleife", "failed")])
+        messages = [t["message"] for t in support.summary(self.series.root / "series-report")["tests"][1:]]
+        self.assertEqual(messages, ["der Ordner runs/g99 fehlt", "der Ordner runs/schleife fehlt"])
 
     def test_tests_are_named_by_folder_not_by_the_argument(self):
         # "." from inside a folder names the test after the folder.
