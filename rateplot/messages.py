@@ -64,15 +64,23 @@ def _escape(char):
     return "\\x%02x" % code if code < 0x100 else "\\u%04x" % code
 
 
+# The bidirectional embeddings, overrides and isolates: raw, they reorder
+# what a terminal shows of the rest of the line.
+_BIDI_CONTROLS = ("LRE", "RLE", "LRO", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI")
+
+
 def _unsafe(char):
-    # Control characters (C0, DEL, C1), lone surrogates, and the two
-    # non-characters XML forbids: none may reach a terminal or an svg raw.
-    return unicodedata.category(char) in ("Cc", "Cs") or char in "\ufffe\uffff"
+    # Control characters (C0, DEL, C1), lone surrogates, the two
+    # non-characters XML forbids and the bidirectional controls: none may
+    # reach a terminal or an svg raw.
+    return (unicodedata.category(char) in ("Cc", "Cs") or char in "\ufffe\uffff"
+            or unicodedata.bidirectional(char) in _BIDI_CONTROLS)
 
 
 def visible(text: str) -> str:
-    """`text` with its control characters, lone surrogates and non-characters
-    written as visible escapes (\\x1b, \\n, \\udcff), everything else as it
+    """`text` with its control characters, lone surrogates, non-characters
+    and bidirectional controls written as visible escapes (\\x1b, \\n,
+    \\udcff, \\u202e), everything else as it
     is: safe for a terminal, a table and an XML file."""
     if text.isprintable():
         return text

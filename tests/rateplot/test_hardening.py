@@ -272,6 +272,16 @@ class Interrupted(unittest.TestCase):
                 self.assertEqual(contents(folder), before)
 
 
+class Visible(unittest.TestCase):
+    def test_what_a_terminal_or_svg_must_not_get_raw(self):
+        for text, shown in [("lauf 1 ä €", "lauf 1 ä €"), ("a\nb\x1b[2J", "a\\nb\\x1b[2J"),
+                            ("\x7f\x85", "\\x7f\\x85"), ("name\udcff", "name\\udcff"), ("x\uffff", "x\\uffff"),
+                            # A right-to-left override would show "gnp.exe" of "exe.png".
+                            ("lauf\u202egnp.exe", "lauf\\u202egnp.exe"), ("a\u2066b\u2069", "a\\u2066b\\u2069")]:
+            with self.subTest(text=text):
+                self.assertEqual(messages.visible(text), shown)
+
+
 class Guard(unittest.TestCase):
     def test_every_exception_one_line_and_its_code(self):
         missing = ModuleNotFoundError("No module named 'jinja2'", name="jinja2")
