@@ -66,6 +66,7 @@ Dokument, seinen Bericht und seine Figur.
 Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle oder ohne
 Werte, 3 ein Programm gescheitert (geht vor 1), 2 fehlerhafte Testreihe,
 Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
+Mehr in der Handbuchseite: man rateseries
 """ % DEFAULT_TIMEOUT
 
 

@@ -82,6 +82,8 @@ class BadSeriesFile(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertTrue(out.startswith("Aufruf: rateseries TESTREIHE.toml"), out)
         self.assertIn("Exit-Code: 0 alle Tests bestanden", out)
+        # Like the programs' help, it ends with where to read on.
+        self.assertTrue(out.endswith("\nMehr in der Handbuchseite: man rateseries\n"), out)
 
     def test_not_utf8_and_unreadable(self):
         (self.series.root / "latin1.toml").write_bytes(b"title = '\xfc'\n")
