@@ -43,7 +43,7 @@ WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 # The command line's faults, in USAGE_LINE.
 NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
-MISSING_ARGUMENT = "{option} braucht einen Wert"
+MISSING_ARGUMENT = rateplot_messages.MISSING_ARGUMENT  # one text for both command lines
 NO_SERIES = "keine Testreihe angegeben"
 UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
