@@ -9,7 +9,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import messages, verdicts
+from rateseries import criteria, messages, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_LIMIT lines only
@@ -17,7 +17,11 @@ TEMPLATES = Path(__file__).resolve().parent / "templates"
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
+# Each verdict its own symbol: "nicht bewertet" must never read as a pass.
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.NO_VALUES: "∅",
+           verdicts.NOT_JUDGED: "○", verdicts.FAILED: "✘"}
+# A check met or missed, in words and by mark.
+CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 
 _ID = re.compile(r'\bid="([^"]+)"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
@@ -71,6 +75,15 @@ def _text_report(result):
             + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES}
 
 
+def _checks_view(result):
+    rows = []
+    for check in result.checks:
+        mark, words = CHECK_WORDS[check["met"]]
+        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+    return rows
+
+
 def _test_view(result):
     return {
         "anchor": "test-%d" % result.number,
@@ -86,6 +99,7 @@ def _test_view(result):
         "symbol": SYMBOLS[result.verdict],
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
+        "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
         "stem": result.stem,

@@ -20,6 +20,7 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    checks: list  # criteria.checks of the figures; empty when nothing is judged
 
     @property
     def stem(self):

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import facts, pool, runner, verdicts
+from rateseries import criteria, facts, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -56,9 +56,14 @@ def _result(number, test, outcome, figure):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    checks = []
+    if failure is None:
+        checks = criteria.checks(test, figures)
+        verdict = verdicts.of(test.program, figures, checks)
+    else:
+        verdict = verdicts.FAILED
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg)
+                  outcome.document, outcome.text, svg, checks)
 
 
 def _summary_rows(results):
@@ -81,7 +86,7 @@ def run(series, programs, jobs, timeout, progress):
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
             else:
                 done.put((number, test, outcome, None))

@@ -14,6 +14,7 @@ def _test(result):
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
         "figures": result.figures,
+        "checks": result.checks,
         "verdict": result.verdict,
         "message": result.message,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
