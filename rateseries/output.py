@@ -16,6 +16,9 @@ from rateseries import messages
 from rateseries.messages import rateplot_messages
 
 MARK = "summary.json"
+# The temporary folders beside the output folder: a short name of their own,
+# so that an output name as long as the system allows still has room.
+TEMPORARY = ".rateseries-"
 # Everything a report folder holds; a file beside them is the user's and
 # would be lost with the old report.
 CONTENTS = {"report.html", MARK, "junit.xml", "tests"}
@@ -103,7 +106,7 @@ class Building:
         self.shown = messages.shown(os.fsdecode(shown))
         try:
             target.parent.mkdir(parents=True, exist_ok=True)
-            self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))
+            self.folder = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=target.parent))
         except OSError as e:
             raise self._failure(e) from None
 
@@ -133,7 +136,7 @@ class Building:
             os.umask(umask)
             os.chmod(self.folder, 0o777 & ~umask)
             if self.target.exists():
-                old = Path(tempfile.mkdtemp(prefix=".%s-" % self.target.name, suffix=".old", dir=self.target.parent))
+                old = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=self.target.parent))
                 os.rmdir(old)
                 os.replace(self.target, old)
             os.replace(self.folder, self.target)
