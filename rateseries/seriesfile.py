@@ -9,7 +9,7 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages
+from rateseries import messages, output
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -89,16 +89,24 @@ def _parse(path):
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason="zu tief verschachtelt")) from None
 
 
-def _folders(base, pattern, check):
+def _is_output(folder, default_output):
+    """Whether `folder` is an output folder of rateseries: this series'
+    default one (a report there or not, so that a second run matches what
+    the first did) or an earlier report anywhere."""
+    return os.path.realpath(folder) == default_output or output.is_report(folder)
+
+
+def _folders(base, pattern, check, default_output):
     """The folders a test names: a pattern with wildcards gives every
-    matching folder sorted by name (none is an error); a plain name gives
-    itself, present or not (a missing one fails its test later)."""
+    matching folder sorted by name (none is an error) but never an output
+    folder of rateseries; a plain name gives itself, present or not (a
+    missing one fails its test later)."""
     if not WILDCARDS & set(pattern):
         return [pattern]
     matches = sorted(
         os.path.relpath(match, base) if not os.path.isabs(pattern) else match
         for match in glob.glob(os.path.join(glob.escape(str(base)), pattern))
-        if os.path.isdir(match))
+        if os.path.isdir(match) and not _is_output(match, default_output))
     if not matches:
         check.fail(messages.NO_MATCH, pattern=messages.visible(pattern))
     return matches
@@ -112,6 +120,7 @@ def read(path):
     """The checked series of the file `path`."""
     shown, doc = _parse(path)
     base = Path(path).resolve().parent
+    default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP)
     top.keys(doc, ("title", "threshold", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
@@ -143,7 +152,7 @@ def read(path):
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME)
-        folders = _folders(base, check.text(entry, "folder"), check)
+        folders = _folders(base, check.text(entry, "folder"), check, default_output)
         if named is not None and len(folders) > 1:
             # One name for several folders: each test gets the folder's name after it.
             names = ["%s/%s" % (named, messages.shown(Path(folder).name)) for folder in folders]
