@@ -9,7 +9,7 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages
+from rateseries import messages, output
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -94,6 +94,13 @@ def _parse(path):
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason="zu tief verschachtelt")) from None
 
 
+def _is_output(folder, default_output):
+    """Whether `folder` is an output folder of rateseries: this series'
+    default one (a report there or not, so that a second run matches what
+    the first did) or an earlier report anywhere."""
+    return os.path.realpath(folder) == default_output or output.is_report(folder)
+
+
 def _written_name(folder, base):
     """A plain folder's default name: its last component as the series file
     writes it (a symlink is named by its link, not its target). Only a
@@ -115,17 +122,17 @@ def _matched_name(match, pattern):
     return "/".join(Path(match).parts[first:])
 
 
-def _folders(base, pattern, check):
+def _folders(base, pattern, check, default_output):
     """(folder, default name) of each folder a test names: a pattern with
-    wildcards gives every matching folder sorted by name (none is an error);
-    a plain name gives itself, present or not (a missing one fails its test
-    later)."""
+    wildcards gives every matching folder sorted by name (none is an error)
+    but never an output folder of rateseries; a plain name gives itself,
+    present or not (a missing one fails its test later)."""
     if not WILDCARDS & set(pattern):
         return [(pattern, _written_name(pattern, base))]
     prefix = os.path.join(str(base), "")
     matches = []
     for match in glob.glob(os.path.join(glob.escape(str(base)), pattern)):
-        if not os.path.isdir(match):
+        if not os.path.isdir(match) or _is_output(match, default_output):
             continue
         written = match if os.path.isabs(pattern) else match[len(prefix):]
         matches.append((os.path.relpath(match, base) if not os.path.isabs(pattern) else match,
@@ -143,6 +150,7 @@ def read(path):
     """The checked series of the file `path`."""
     shown, doc = _parse(path)
     base = Path(path).resolve().parent
+    default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP)
     top.keys(doc, ("title", "model", "description", "threshold", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
@@ -176,7 +184,7 @@ def read(path):
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME)
         folder_text = check.text(entry, "folder")
-        folders = _folders(base, folder_text, check)
+        folders = _folders(base, folder_text, check, default_output)
         if WILDCARDS & set(folder_text):
             # A pattern's tests: the test's name, if given, before what the wildcards matched.
             names = [messages.shown(name) if named is None else "%s/%s" % (named, messages.shown(name))
