@@ -8,6 +8,7 @@ is the same kind of check, one per compared component. docs/rateseries.md
 import math
 from dataclasses import dataclass
 
+from rateplot.documents import shown_value
 from rateseries import facts, messages
 from rateseries.metrics import Parameters
 
@@ -47,7 +48,13 @@ class Judged:
 
 
 def _real(value):
-    return not isinstance(value, bool) and isinstance(value, (int, float)) and math.isfinite(value)
+    # TOML integers have no bound: one past the floats is no finite number either.
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        return False
+    try:
+        return math.isfinite(float(value))
+    except OverflowError:
+        return False
 
 
 def _bound(value, kind, check, key):
@@ -152,8 +159,14 @@ def checks(test, figures):
 
 
 def number(value):
-    """A figure's value as the report and junit.xml show it: four digits."""
-    return "–" if value is None else "%.4g" % value
+    """A figure's value as the report and junit.xml show it: four digits
+    (a document's integer past the floats by its first digits)."""
+    if value is None:
+        return "–"
+    try:
+        return "%.4g" % value
+    except OverflowError:
+        return shown_value(value)
 
 
 def bound_text(check):

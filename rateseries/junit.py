@@ -6,6 +6,7 @@ stays the gate."""
 import xml.etree.ElementTree as ET
 
 from rateseries import criteria, facts, messages, verdicts
+from rateseries.rates import rate_text, threshold_text
 
 
 def _x(text):
@@ -15,8 +16,9 @@ def _x(text):
 
 def _below(result):
     rates = facts.compared_rates(result.figures)
-    return ", ".join("%s %.1f %% < %g %%" % (c, rate, result.test.threshold)
-                     for c, rate in rates.items() if rate < result.test.threshold)
+    threshold = result.test.threshold
+    return ", ".join("%s %s %% < %s %%" % (c, rate_text(rate, threshold), threshold_text(threshold))
+                     for c, rate in rates.items() if rate < threshold)
 
 
 def _no_values(result):

@@ -5,6 +5,7 @@ import re
 from dataclasses import dataclass
 
 from rateseries import verdicts
+from rateseries.identity import Identity
 from rateseries.seriesfile import Test
 
 
@@ -21,13 +22,15 @@ class Result:
     text: bytes | None
     svg: bytes | None
     checks: list  # criteria.checks of the figures; empty when nothing is judged
+    digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
 
     @property
     def stem(self):
         """The test's files in tests/: its number keeps them apart and in
-        order, its name (reduced to safe characters) tells them apart."""
+        order (with the same digits for every test, so that they sort as the
+        series runs), its name (reduced to safe characters) tells them apart."""
         safe = re.sub(r"[^A-Za-z0-9._-]+", "_", self.test.name).strip("._")[:60]
-        return "%03d-%s" % (self.number, safe or "test")
+        return "%0*d-%s" % (self.digits, self.number, safe or "test")
 
 
 @dataclass
@@ -37,6 +40,7 @@ class Run:
     versions: dict  # program -> version
     results: list
     summary_svgs: list  # the summary figure's pages
+    identity: Identity
 
     @property
     def verdicts(self):

@@ -45,8 +45,9 @@ def _program_failure(outcome, program):
     return None
 
 
-def _result(number, test, outcome, figure):
-    """The test's result from its run and, where it got one, its figure job."""
+def _result(number, test, outcome, figure, total):
+    """The test's result from its run and, where it got one, its figure job,
+    the `total`-th test the last of the series."""
     failure = _program_failure(outcome, test.program)
     figures = svg = None
     if failure is None:
@@ -63,7 +64,7 @@ def _result(number, test, outcome, figure):
     else:
         verdict = verdicts.FAILED
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, checks)
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
 
 
 def _summary_rows(results):
@@ -110,7 +111,7 @@ def run(series, programs, jobs, timeout, progress):
             if isinstance(item, BaseException):
                 raise item
             number, test, outcome, figure = item
-            results[number - 1] = _result(number, test, outcome, figure)
+            results[number - 1] = _result(number, test, outcome, figure, len(tests))
             progress.finished(results[number - 1])
         rows = _summary_rows(results)
         pages = []

@@ -27,13 +27,31 @@ def document(run):
     return {
         "program": "rateseries",
         "title": run.title,
+        "model": run.identity.model,
+        "description": run.identity.description,
+        "series_file": run.identity.series_file,
+        "threshold": run.identity.threshold,
         "date": run.date,
         "programs": run.versions,
+        "host": run.identity.host,
+        "user": run.identity.user,
         "exit_code": run.exit_code,
         "counts": {key: counts[key] for key in verdicts.ALL},
         "tests": [_test(r) for r in run.results],
     }
 
 
+def _visible(value):
+    """Every text in `value` under the report's rule (messages.visible): no
+    control character or bidirectional control reaches a script's reader raw."""
+    if isinstance(value, str):
+        return messages.visible(value)
+    if isinstance(value, dict):
+        return {_visible(k): _visible(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_visible(v) for v in value]
+    return value
+
+
 def render(run):
-    return (json.dumps(document(run), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
+    return (json.dumps(_visible(document(run)), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
