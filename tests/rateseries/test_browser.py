@@ -202,14 +202,13 @@ class Report(unittest.TestCase):
         self.assertNotEqual(looks["not_judged"][0], looks["passed"][0])
         self.assertNotEqual(looks["not_judged"][1], looks["passed"][1])
         self.assertEqual(len({symbol for symbol, _ in looks.values()}), len(looks))
-        # On paper the checks stand on their test's page.
-        pdf = self.driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True, "preferCSSPageSize": True})
-        # Compared without white space: the text of a PDF keeps no gap between table cells.
-        pages = ["".join(unicodedata.normalize("NFKC", page.extract_text()).split())
-                 for page in pypdf.PdfReader(io.BytesIO(base64.b64decode(pdf["data"]))).pages]
-        peak = next(page for page in pages if page.startswith("peakrate" + "▽"))
+        # On paper the checks stand on their test's page. Compared without
+        # white space: the text of a PDF keeps no gap between table cells.
+        pages = ["".join(page.split()) for page in printed_pages(self.driver, self.url, "Verifikation <Modell> & Co")]
+        peak = next(page for page in pages if page.startswith("peakrate▽"))
         self.assertIn("KennzahlWertGrenzeErfüllt", peak)
         self.assertIn("luv1.3791.4bis2✘verfehlt", peak)
+        self.driver.get(self.url)
 
     def test_every_link_lands_on_its_section(self):
         links = self.driver.find_elements(By.CSS_SELECTOR, "table.overview a")
