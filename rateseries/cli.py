@@ -1,5 +1,5 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--quiet]
+[--timeout S] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
 compared nothing), 3 a test's program failed or timed out (3 wins over 1),
@@ -15,7 +15,7 @@ import sys
 from datetime import datetime, timezone
 from pathlib import Path
 
-from rateseries import junit, messages, output, programs, report, runner, series_run, seriesfile, summary
+from rateseries import identity, junit, messages, output, programs, report, runner, series_run, seriesfile, summary
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -54,6 +54,7 @@ def _positive(kind):
 
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S] [--quiet]
+                  [--anonymous]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -62,6 +63,7 @@ Dokument, seinen Bericht und seine Figur.
   --bin ORDNER   Ordner mit windrate, profrate und peakrate
   --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
   --quiet        kein Fortschritt, nur die Schlusszeile
+  --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
 Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle oder ohne
 Werte, 3 ein Programm gescheitert (geht vor 1), 2 fehlerhafte Testreihe,
@@ -78,6 +80,7 @@ def _parser():
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
     return parser
 
@@ -129,7 +132,8 @@ def run(argv, programs_folder):
     progress = Progress(len(series.tests), args.quiet)
     try:
         results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
-        run_ = Run(series.title, date.strftime("%Y-%m-%dT%H:%M:%SZ"), versions, results, pages)
+        run_ = Run(series.title, date.strftime("%Y-%m-%dT%H:%M:%SZ"), versions, results, pages,
+                   identity.of(series, args.anonymous))
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

@@ -9,7 +9,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import messages, verdicts
+from rateseries import identity as identity_, messages, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_LIMIT lines only
@@ -18,6 +18,12 @@ COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
 SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
+# The verdicts the header counts even at 0; the others only where they occur.
+ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
+# Where a folder's name may break in the overview: after each separator.
+_SEPARATOR = re.compile(r"([/\\])")
+# What a CSS string may hold as it stands; everything else is a hex escape.
+_CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
 _ID = re.compile(r'\bid="([^"]+)"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
@@ -30,6 +36,26 @@ def inline_svg(data, prefix):
     text = _ID.sub(lambda m: 'id="%s-%s"' % (prefix, m.group(1)), text)
     text = _REFERENCE.sub(lambda m: "%s%s-%s" % (m.group(1), prefix, m.group(2)), text)
     return Markup(text)
+
+
+def folder_wrapped(folder):
+    """A folder's name that breaks after a "/" or "\\" only: each part
+    between them kept on one line, a break opportunity after each separator."""
+    parts = []
+    for part in _SEPARATOR.split(folder):
+        if _SEPARATOR.fullmatch(part):
+            parts.append(Markup("%s<wbr>") % part)
+        elif part:
+            parts.append(Markup('<span class="part">%s</span>') % part)
+    return Markup("").join(parts)
+
+
+def css_string(text):
+    """`text` as the inside of a CSS string in the page's <style>: every
+    character but a few plain ones escaped (a hex escape ends at its blank),
+    so that no quote, backslash, line break or "</style>" can end the
+    string or the element."""
+    return Markup("".join(c if _CSS_PLAIN.fullmatch(c) else "\\%X " % ord(c) for c in text))
 
 
 def percent(rate):
@@ -78,6 +104,7 @@ def _test_view(result):
         "name": messages.visible(result.test.name),
         "program": result.test.program,
         "folder": messages.shown(result.test.folder),
+        "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
         "threshold": result.test.threshold,
         "exit_code": result.exit_code,
@@ -88,27 +115,54 @@ def _test_view(result):
         "cells": figure_cells(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
+        "report_anchor": "report-%d" % result.number,
+        "weak": None,
+        "null_cells": [],
         "stem": result.stem,
     }
 
 
 def environment():
     # autoescape=True, not select_autoescape: every template, whatever its name, escapes.
-    return jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
-                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
-                              lstrip_blocks=True)
+    env = jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
+                             undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
+                             lstrip_blocks=True)
+    env.filters["css_string"] = css_string
+    return env
+
+
+def _identity_view(identity, results):
+    shown = messages.visible
+    return {
+        "model": shown(identity.model) if identity.model is not None else None,
+        # A paragraph: its line breaks and runs of blanks read as one blank.
+        "description": shown(" ".join(identity.description.split())) if identity.description is not None else None,
+        "series_file": identity.series_file,
+        "threshold": identity_.threshold_text(identity, any(r.test.program == "windrate" for r in results)),
+        "host": shown(identity.host) if identity.host is not None else None,
+        "user": shown(identity.user) if identity.user is not None else None,
+    }
+
+
+def shown_counts(counts):
+    """(verdict, count) as the header lists them: the four of every run,
+    a rarer verdict only where a test has it."""
+    return [(v, counts[v]) for v in verdicts.ALL if v in ALWAYS_COUNTED or counts[v]]
 
 
 def render(run, date_shown):
     counts = run.counts
+    tests = [_test_view(r) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
+        identity=_identity_view(run.identity, run.results),
         versions=run.versions,
-        counts=counts,
+        shown_counts=shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,
-        tests=[_test_view(r) for r in run.results],
+        tests=tests,
+        appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
     )

@@ -5,6 +5,7 @@ import re
 from dataclasses import dataclass
 
 from rateseries import verdicts
+from rateseries.identity import Identity
 from rateseries.seriesfile import Test
 
 
@@ -36,6 +37,7 @@ class Run:
     versions: dict  # program -> version
     results: list
     summary_svgs: list  # the summary figure's pages
+    identity: Identity
 
     @property
     def verdicts(self):

@@ -33,6 +33,8 @@ class Series:
     title: str
     threshold: float | None
     tests: tuple
+    model: str | None = None  # the model and version being verified, free text
+    description: str | None = None
 
 
 class _Checker:
@@ -113,8 +115,9 @@ def read(path):
     shown, doc = _parse(path)
     base = Path(path).resolve().parent
     top = _Checker(shown, messages.TOP)
-    top.keys(doc, ("title", "threshold", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
+    model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
@@ -159,4 +162,4 @@ def read(path):
                 check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))
             seen[name] = number
             tests.append(Test(name, program, folder, values, threshold))
-    return Series(Path(path), title, series_threshold, tuple(tests))
+    return Series(Path(path), title, series_threshold, tuple(tests), model, description)
