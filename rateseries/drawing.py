@@ -6,6 +6,7 @@ SVG, so a test with 100,000 points stays a few hundred KB."""
 import dataclasses
 import gc
 import io
+import json
 
 import matplotlib
 
@@ -46,7 +47,7 @@ def test_figure(name, document):
     figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
         _rasterise(figure)
-    return facts.of(report), _svg(figure)
+    return facts.of(report, json.loads(document)), _svg(figure)
 
 
 def _warm_up():

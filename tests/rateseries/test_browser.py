@@ -167,7 +167,8 @@ class Report(unittest.TestCase):
                 if test["program"] == "windrate" and test["document"] and test["verdict"] != "failed":
                     document = json.loads((self.folder / test["document"]).read_text(encoding="utf-8"))
                     for c, score in document["components"].items():
-                        shown = "%s %.0f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
+                        # One decimal: none of these rates lies within 0.05 of its threshold.
+                        shown = "%s %.1f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
                             if score["compared"] else "%s –" % c
                         self.assertIn(shown, cells[3])
 
