@@ -10,7 +10,7 @@ import io
 from rateplot import documents, output, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
-from rateseries import facts
+from rateseries import comparison_figure, facts
 
 # Above this many points in one figure its point clouds become an image.
 RASTER_LIMIT = 3000
@@ -53,6 +53,9 @@ def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading)]
 
+def comparison(rows, heading):
+    """The comparison figure's pages (comparison_figure's rows) as SVG."""
+    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading)]
 
 
 _warm_up()

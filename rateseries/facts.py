@@ -20,3 +20,19 @@ def compared_rates(facts):
     """Component -> hit rate of a windrate test, only where something was
     compared (as rateplot judges it)."""
     return {c: s["hit_rate"] for c, s in facts["components"].items() if s["compared"] > 0}
+
+
+def comparable(program, figures):
+    """Figure -> value of a test, the figures a baseline compares: windrate's
+    compared hit rates, profrate's metrics of both profiles, peakrate's
+    ratio of each case (the first of a name); {} for no figures."""
+    if not figures:
+        return {}
+    if program == "windrate":
+        return compared_rates(figures)
+    if program == "peakrate":
+        ratios = {}
+        for case in figures["cases"]:
+            ratios.setdefault(case["name"], case["ratio"])
+        return ratios
+    return dict(figures.get("metrics") or {})

@@ -24,12 +24,16 @@ def render(run):
     counts = run.counts
     suites = ET.Element("testsuites", name=_x(run.title))
     suite = ET.SubElement(suites, "testsuite", name=_x(run.title), tests=str(len(run.results)),
-                          failures=str(counts[verdicts.BELOW] + counts[verdicts.NO_VALUES]),
+                          failures=str(counts[verdicts.BELOW] + counts[verdicts.REGRESSED] + counts[verdicts.NO_VALUES]),
                           errors=str(counts[verdicts.FAILED]), skipped="0", timestamp=run.date.rstrip("Z"))
     for result in run.results:
         case = ET.SubElement(suite, "testcase", name=_x(result.test.name), classname=result.test.program)
         if result.verdict == verdicts.FAILED:
             ET.SubElement(case, "error", message=_x(result.message), type="Fehler").text = _x(result.message)
+        elif result.verdict == verdicts.REGRESSED:
+            # The message names each figure that fell, its value, the baseline's and the drop against --max-drop.
+            ET.SubElement(case, "failure", message=_x(result.message), type=verdicts.WORDS[result.verdict]).text = \
+                _x(result.message)
         elif result.verdict in (verdicts.BELOW, verdicts.NO_VALUES):
             text = _below(result)
             ET.SubElement(case, "failure", message=text, type=verdicts.WORDS[result.verdict]).text = text

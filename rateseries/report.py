@@ -9,7 +9,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import messages, verdicts
+from rateseries import comparison_view, messages, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_LIMIT lines only
@@ -17,7 +17,8 @@ TEMPLATES = Path(__file__).resolve().parent / "templates"
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.REGRESSED: "↘", verdicts.NO_VALUES: "∅",
+           verdicts.FAILED: "✘"}
 
 _ID = re.compile(r'\bid="([^"]+)"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
@@ -71,8 +72,9 @@ def _text_report(result):
             + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES}
 
 
-def _test_view(result):
+def _test_view(result, compared):
     return {
+        **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
         "number": result.number,
         "name": messages.visible(result.test.name),
@@ -101,6 +103,10 @@ def environment():
 
 def render(run, date_shown):
     counts = run.counts
+    comparison = comparison_view.page(run)
+    if comparison["baseline"] is not None:
+        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
+                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -108,8 +114,9 @@ def render(run, date_shown):
         counts=counts,
         total=len(run.results),
         words=verdicts.WORDS,
-        tests=[_test_view(r) for r in run.results],
+        tests=[_test_view(r, run.baseline is not None) for r in run.results],
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        **comparison,
     )
     return page.encode("utf-8")

@@ -1,10 +1,11 @@
 """What a run of a series leaves: per test its outcome and verdict, and the
 whole run's facts (title, date, versions, exit code)."""
 
+import dataclasses
 import re
 from dataclasses import dataclass
 
-from rateseries import verdicts
+from rateseries import baseline, verdicts
 from rateseries.seriesfile import Test
 
 
@@ -20,6 +21,8 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    inputs: list | None = None  # fingerprints.Hasher.of: what the program read
+    baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None
 
     @property
     def stem(self):
@@ -36,6 +39,14 @@ class Run:
     versions: dict  # program -> version
     results: list
     summary_svgs: list  # the summary figure's pages
+    series_file: dict | None = None  # {path, sha256}
+    baseline: object = None  # baseline.Baseline, or None
+    comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
+
+    @property
+    def removed(self):
+        """The baseline's tests this run does not have."""
+        return baseline.removed(self.baseline, self.results) if self.baseline is not None else []
 
     @property
     def verdicts(self):

@@ -3,7 +3,8 @@ describes it."""
 
 import json
 
-from rateseries import messages, verdicts
+from rateseries import baseline, messages, verdicts
+
 
 def _test(result):
     return {
@@ -16,6 +17,8 @@ def _test(result):
         "figures": result.figures,
         "verdict": result.verdict,
         "message": result.message,
+        "inputs": result.inputs,
+        "baseline": result.baseline,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
         "figure": "tests/%s.svg" % result.stem if result.svg is not None else None,
     }
@@ -27,6 +30,8 @@ def document(run):
         "program": "rateseries",
         "title": run.title,
         "date": run.date,
+        "series_file": run.series_file,
+        "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
         "exit_code": run.exit_code,
         "counts": {key: counts[key] for key in verdicts.ALL},

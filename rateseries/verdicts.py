@@ -7,11 +7,13 @@ from rateseries import facts, messages
 
 PASSED = "passed"
 BELOW = "below_threshold"
+REGRESSED = "regressed"
 NO_VALUES = "no_values"
 FAILED = "failed"
-ALL = (PASSED, BELOW, NO_VALUES, FAILED)
+ALL = (PASSED, BELOW, REGRESSED, NO_VALUES, FAILED)
 # As the report says them.
-WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", NO_VALUES: "keine Werte", FAILED: "Fehler"}
+WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", REGRESSED: "schlechter als die Basis",
+         NO_VALUES: "keine Werte", FAILED: "Fehler"}
 
 
 def of(program, threshold, figures):
@@ -28,7 +30,7 @@ def exit_code(verdicts):
     """3 when a program failed (it wins), else 1 when a test did not pass, else 0."""
     if FAILED in verdicts:
         return messages.PROGRAM_FAILED
-    if BELOW in verdicts or NO_VALUES in verdicts:
+    if BELOW in verdicts or REGRESSED in verdicts or NO_VALUES in verdicts:
         return messages.BELOW_THRESHOLD
     return messages.PASSED
 
