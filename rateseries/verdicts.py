@@ -1,7 +1,9 @@
 """A test's verdict from its program's run and its figures, and the series'
 exit code from all verdicts. A windrate test passes when every compared
 component reaches its threshold; one that compared nothing has no evidence
-and does not pass. profrate and peakrate pass when their program succeeds."""
+and does not pass. profrate and peakrate pass when their program succeeds.
+A test that would pass but fell below the baseline by more than --max-drop
+is regressed (baseline.judge)."""
 
 from rateseries import facts, messages
 
