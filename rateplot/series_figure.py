@@ -28,9 +28,9 @@ REACHED = dict(edgecolor="black", linewidth=0.5)
 THRESHOLD_STYLE = dict(color="#a50f15", linestyle="--", linewidth=1.4)
 
 
-def pages(rows):
-    """`rows` in pages of at most PAGE_SIZE."""
-    return [rows[n:n + PAGE_SIZE] for n in range(0, len(rows), PAGE_SIZE)]
+def pages(rows, page_size=PAGE_SIZE):
+    """`rows` in pages of at most `page_size`."""
+    return [rows[n:n + page_size] for n in range(0, len(rows), page_size)]
 
 
 def drawn_rate(rate):
@@ -100,8 +100,13 @@ def _page(rows, heading, number, count, total):
     return figure
 
 
-def draw_pages(rows, heading=None):
+def rows_fitting(height):
+    """How many rows a page of the figure holds within `height` inches."""
+    return max(1, math.floor((height - FRAME_HEIGHT) / ROW_HEIGHT))
+
+
+def draw_pages(rows, heading=None, page_size=PAGE_SIZE):
     """The summary of `rows` (series.SummaryRow) as figures of at most
-    PAGE_SIZE rows each, in the rows' order; no figure for no rows."""
-    split = pages(rows)
+    `page_size` rows each, in the rows' order; no figure for no rows."""
+    split = pages(rows, page_size)
     return [_page(page, heading, n, len(split), len(rows)) for n, page in enumerate(split, 1)]

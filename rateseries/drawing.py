@@ -6,12 +6,19 @@ SVG, so a test with 100,000 points stays a few hundred KB."""
 import dataclasses
 import gc
 import io
+import json
+
+import matplotlib
 
 from rateplot import documents, output, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
 from rateseries import comparison_figure, facts
 
+# The printed page (A4 within report.css's @page margins) in inches, less
+# the summary's heading, which the figure's first page shares.
+PRINTED_WIDTH = 180 / 25.4
+PRINTED_HEIGHT = (265 - 22) / 25.4
 # Above this many points in one figure its point clouds become an image.
 RASTER_LIMIT = 3000
 RASTER_DPI = 150
@@ -19,7 +26,10 @@ RASTER_DPI = 150
 
 def _svg(figure):
     buffer = io.BytesIO()
-    figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI)
+    # Texts as text, not as paths: the report's figures can be searched and
+    # their titles read in the printed PDF, and they are smaller.
+    with matplotlib.rc_context({"svg.fonttype": "none"}):
+        figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI)
     return buffer.getvalue()
 
 
@@ -37,7 +47,7 @@ def test_figure(name, document):
     figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
         _rasterise(figure)
-    return facts.of(report), _svg(figure)
+    return facts.of(report, json.loads(document)), _svg(figure)
 
 
 def _warm_up():
@@ -49,9 +59,18 @@ def _warm_up():
     _svg(figure)
 
 
+def printed_page_size(count):
+    """Rows per page of the summary figure: as many as fit a printed page
+    (the figure scaled to the page's width), the pages as even as they go,
+    26 rows in two pages of 13 rather than 18 and 8."""
+    fitting = series_figure.rows_fitting(PRINTED_HEIGHT * series_figure.WIDTH / PRINTED_WIDTH)
+    pages = -(-count // fitting)
+    return -(-count // pages) if pages else fitting
+
+
 def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
-    return [_svg(figure) for figure in series_figure.draw_pages(rows, heading)]
+    return [_svg(figure) for figure in series_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
 def comparison(rows, heading):
     """The comparison figure's pages (comparison_figure's rows) as SVG."""

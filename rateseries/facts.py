@@ -6,12 +6,25 @@ holds them."""
 from rateplot import documents
 
 
-def of(report):
+def _as_read(value):
+    # The document's number as a float where one holds it (2 and 2.0 alike),
+    # else as the document wrote it (an integer past the floats).
+    try:
+        return float(value) if value is not None else None
+    except OverflowError:
+        return value
+
+
+def of(report, doc):
+    """The facts of `report`, read from the parsed document `doc`: numbers
+    as the document holds them, where rateplot clips them into a figure's
+    range (a ratio of 1e300 stays 1e300; the figure notes its clipping)."""
     if isinstance(report, documents.WindrateReport):
         return {"components": {c: {"compared": s.compared, "hits": s.hits, "hit_rate": s.hit_rate}
                                for c, s in report.components.items()}}
     if isinstance(report, documents.PeakrateReport):
-        return {"cases": [{"name": case.name, "ratio": case.ratio} for case in report.cases]}
+        return {"cases": [{"name": case.name, "ratio": _as_read(entry["ratio"])}
+                          for case, entry in zip(report.cases, doc["cases"])]}
     return {"profiles": [{"x": p.x, "measured_layers": sum(1 for layer in p.layers if layer.measured is not None)}
                          for p in report.profiles]}
 

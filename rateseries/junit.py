@@ -5,6 +5,7 @@ convenience: the exit code stays the gate."""
 import xml.etree.ElementTree as ET
 
 from rateseries import facts, messages, verdicts
+from rateseries.rates import rate_text, threshold_text
 
 
 def _x(text):
@@ -16,8 +17,9 @@ def _below(result):
     rates = facts.compared_rates(result.figures)
     if not rates:
         return "keine verglichenen Werte"
-    return ", ".join("%s %.1f %% < %g %%" % (c, rate, result.test.threshold)
-                     for c, rate in rates.items() if rate < result.test.threshold)
+    threshold = result.test.threshold
+    return ", ".join("%s %s %% < %s %%" % (c, rate_text(rate, threshold), threshold_text(threshold))
+                     for c, rate in rates.items() if rate < threshold)
 
 
 def render(run):

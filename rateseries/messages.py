@@ -37,7 +37,9 @@ TEST_NAMED = "Test {number} ({name})"
 PROGRAM_MISSING = "{program} nicht gefunden in {folder}"
 PROGRAMS_UNKNOWN = "ohne installiertes bin/ braucht rateseries --bin ORDNER"
 OUTPUT_IS_FILE = "{path}: ist kein Ordner"
+NOT_A_FOLDER = OUTPUT_IS_FILE  # the same words for a test's folder, which fails its test
 OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht überschrieben"
+OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
@@ -49,15 +51,17 @@ UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
 NOT_NON_NEGATIVE = "{option}: \"{value}\" ist keine Zahl ab 0"
 MAX_DROP_ALONE = "--max-drop braucht --baseline"
+EPOCH_OUT_OF_RANGE = "SOURCE_DATE_EPOCH={value} liegt nicht zwischen den Jahren 1 und 9999"
+OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 # The baseline (--baseline).
 BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
-       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, NOT_NON_NEGATIVE, MAX_DROP_ALONE,
-       BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
+       NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

@@ -3,22 +3,33 @@ Jinja2 from the templates beside this module, autoescaping on for every
 template. The figures go in as inline SVG, each with its ids prefixed so
 that several in one page cannot collide."""
 
+import decimal
 import re
 from pathlib import Path
 
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, messages, verdicts
+from rateseries import comparison_view, identity as identity_, messages, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
-# A text report longer than this is collapsed; past LISTING_LIMIT lines only
-# its head and tail are shown, the whole is in the test's .txt file.
+# A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
+# lines only its head and tail are shown, the whole is in the test's .txt file.
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
+# A shown line is cut here: so the page stays bounded in bytes too (a 30 MB
+# line of output stays some hundred bytes of it). The programs' own lines
+# are a few dozen characters.
+LINE_LIMIT = 500
 SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.REGRESSED: "↘", verdicts.NO_VALUES: "∅",
            verdicts.FAILED: "✘"}
+# The verdicts the header counts even at 0; the others only where they occur.
+ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
+# Where a folder's name may break in the overview: after each separator.
+_SEPARATOR = re.compile(r"([/\\])")
+# What a CSS string may hold as it stands; everything else is a hex escape.
+_CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
 _ID = re.compile(r'\bid="([^"]+)"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
@@ -33,18 +44,42 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
-def percent(rate):
-    return "%.0f" % rate
+def folder_wrapped(folder):
+    """A folder's name that breaks after a "/" or "\\" only: each part
+    between them kept on one line, a break opportunity after each separator."""
+    parts = []
+    for part in _SEPARATOR.split(folder):
+        if _SEPARATOR.fullmatch(part):
+            parts.append(Markup("%s<wbr>") % part)
+        elif part:
+            parts.append(Markup('<span class="part">%s</span>') % part)
+    return Markup("").join(parts)
 
 
-def _windrate_cells(figures):
+def css_string(text):
+    """`text` as the inside of a CSS string in the page's <style>: every
+    character but a few plain ones escaped (a hex escape ends at its blank),
+    so that no quote, backslash, line break or "</style>" can end the
+    string or the element."""
+    return Markup("".join(c if _CSS_PLAIN.fullmatch(c) else "\\%X " % ord(c) for c in text))
+
+
+def _windrate_cells(figures, threshold):
     cells = []
     for c, score in figures["components"].items():
         if score["compared"] > 0:
-            cells.append("%s %s %% (%d)" % (c, percent(score["hit_rate"]), score["compared"]))
+            cells.append("%s %s %% (%d)" % (c, rates.rate_text(score["hit_rate"], threshold), score["compared"]))
         else:
             cells.append("%s –" % c)
     return cells
+
+
+def ratio_text(ratio):
+    """A peakrate ratio with two decimals; one past a million in three
+    significant digits (1.00e+300), as no column holds its every digit."""
+    if abs(ratio) < 1e6:
+        return "%.2f" % ratio
+    return format(decimal.Decimal(ratio), ".3g")
 
 
 def figure_cells(result):
@@ -52,24 +87,38 @@ def figure_cells(result):
     if result.figures is None:
         return []
     if result.test.program == "windrate":
-        return _windrate_cells(result.figures)
+        return _windrate_cells(result.figures, result.test.threshold)
     if result.test.program == "peakrate":
-        return ["%s %s" % (case["name"], "%.2f" % case["ratio"] if case["ratio"] is not None else "–")
+        return ["%s %s" % (messages.visible(case["name"]), ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
     return ["X = %g m: %d Schichten mit Messwert" % (p["x"], p["measured_layers"])
             for p in result.figures["profiles"]]
 
 
 def _text_report(result):
+    """The text report as the page shows it, bounded in lines and in bytes
+    whatever the program printed: past LISTING_HEAD + LISTING_TAIL lines the
+    middle is left out, a line past LINE_LIMIT characters is cut. Either
+    comes with a note; the whole report lies in tests/."""
     if result.text is None:
         return None
     lines = result.text.decode("latin-1").splitlines()
+    total = len(lines)
     omitted = 0
-    if len(lines) > LISTING_HEAD + LISTING_TAIL:
-        omitted = len(lines) - LISTING_HEAD - LISTING_TAIL
+    if total > LISTING_HEAD + LISTING_TAIL:
+        omitted = total - LISTING_HEAD - LISTING_TAIL
         lines = lines[:LISTING_HEAD] + ["…"] + lines[-LISTING_TAIL:]
-    return {"text": "\n".join(messages.visible(line) for line in lines), "lines": len(lines) - (1 if omitted else 0)
-            + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES}
+    cut = sum(1 for line in lines if len(line) > LINE_LIMIT)
+    # Cut before the escapes, which at most quadruple what is left.
+    shown = [messages.visible(line[:LINE_LIMIT]) + ("…" if len(line) > LINE_LIMIT else "") for line in lines]
+    notes = []
+    if omitted:
+        notes.append("%d Zeilen ausgelassen" % omitted)
+    if cut:
+        notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
+    note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
+    return {"text": "\n".join(shown), "lines": total, "note": note,
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
 
 
 def _test_view(result, compared):
@@ -80,8 +129,9 @@ def _test_view(result, compared):
         "name": messages.visible(result.test.name),
         "program": result.test.program,
         "folder": messages.shown(result.test.folder),
+        "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
-        "threshold": result.test.threshold,
+        "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
         "verdict": result.verdict,
         "verdict_words": verdicts.WORDS[result.verdict],
@@ -90,15 +140,39 @@ def _test_view(result, compared):
         "cells": figure_cells(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
+        "report_anchor": "report-%d" % result.number,
+        "weak": None,
+        "null_cells": [],
         "stem": result.stem,
     }
 
 
 def environment():
     # autoescape=True, not select_autoescape: every template, whatever its name, escapes.
-    return jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
-                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
-                              lstrip_blocks=True)
+    env = jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
+                             undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
+                             lstrip_blocks=True)
+    env.filters["css_string"] = css_string
+    return env
+
+
+def _identity_view(identity, results):
+    shown = messages.visible
+    return {
+        "model": shown(identity.model) if identity.model is not None else None,
+        # A paragraph: its line breaks and runs of blanks read as one blank.
+        "description": shown(" ".join(identity.description.split())) if identity.description is not None else None,
+        "series_file": identity.series_file,
+        "threshold": identity_.threshold_text(identity, any(r.test.program == "windrate" for r in results)),
+        "host": shown(identity.host) if identity.host is not None else None,
+        "user": shown(identity.user) if identity.user is not None else None,
+    }
+
+
+def shown_counts(counts):
+    """(verdict, count) as the header lists them: the four of every run,
+    a rarer verdict only where a test has it."""
+    return [(v, counts[v]) for v in verdicts.ALL if v in ALWAYS_COUNTED or counts[v]]
 
 
 def render(run, date_shown):
@@ -107,14 +181,17 @@ def render(run, date_shown):
     if comparison["baseline"] is not None:
         comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
                                            for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
+    tests = [_test_view(r, run.baseline is not None) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
+        identity=_identity_view(run.identity, run.results),
         versions=run.versions,
-        counts=counts,
+        shown_counts=shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,
-        tests=[_test_view(r, run.baseline is not None) for r in run.results],
+        tests=tests,
+        appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
         **comparison,

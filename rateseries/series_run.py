@@ -45,8 +45,9 @@ def _program_failure(outcome, program):
     return None
 
 
-def _result(number, test, outcome, figure):
-    """The test's result from its run and, where it got one, its figure job."""
+def _result(number, test, outcome, figure, total):
+    """The test's result from its run and, where it got one, its figure job,
+    the `total`-th test the last of the series."""
     failure = _program_failure(outcome, test.program)
     figures = svg = None
     if failure is None:
@@ -58,7 +59,7 @@ def _result(number, test, outcome, figure):
             failure = NO_FIGURE.format(reason=e)
     verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg)
+                  outcome.document, outcome.text, svg, digits=max(3, len(str(total))))
 
 
 def _summary_rows(results):
@@ -133,7 +134,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None):
             if isinstance(item, BaseException):
                 raise item
             number, test, outcome, inputs, figure = item
-            result = _result(number, test, outcome, figure)
+            result = _result(number, test, outcome, figure, len(tests))
             result.inputs = inputs
             if earlier is not None:
                 baseline.judge(result, earlier)

@@ -29,15 +29,32 @@ def document(run):
     return {
         "program": "rateseries",
         "title": run.title,
-        "date": run.date,
+        "model": run.identity.model,
+        "description": run.identity.description,
         "series_file": run.series_file,
+        "threshold": run.identity.threshold,
+        "date": run.date,
         "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
+        "host": run.identity.host,
+        "user": run.identity.user,
         "exit_code": run.exit_code,
         "counts": {key: counts[key] for key in verdicts.ALL},
         "tests": [_test(r) for r in run.results],
     }
 
 
+def _visible(value):
+    """Every text in `value` under the report's rule (messages.visible): no
+    control character or bidirectional control reaches a script's reader raw."""
+    if isinstance(value, str):
+        return messages.visible(value)
+    if isinstance(value, dict):
+        return {_visible(k): _visible(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_visible(v) for v in value]
+    return value
+
+
 def render(run):
-    return (json.dumps(document(run), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
+    return (json.dumps(_visible(document(run)), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")

@@ -92,6 +92,29 @@ class Browser:
             self.process.wait()
 
 
+def margin(title, number, count):
+    """What a printed page's margin boxes give before its body: the series'
+    title, and where in the report the page is."""
+    return "%s\nSeite %d von %d" % (title, number, count)
+
+
+def printed_pages(driver, url, title):
+    """The report at `url` printed as the user prints it (A4, the page's
+    own margins): each page's body, its text after the margin (checked).
+    NFKC: where the font sets "fi" as one ligature, the text holds U+FB01."""
+    driver.get(url)
+    pdf = driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True, "preferCSSPageSize": True})
+    reader = pypdf.PdfReader(io.BytesIO(base64.b64decode(pdf["data"])))
+    texts = [unicodedata.normalize("NFKC", page.extract_text()) for page in reader.pages]
+    bodies = []
+    for n, text in enumerate(texts, 1):
+        expected = margin(title, n, len(texts))
+        if not text.startswith(expected):
+            raise AssertionError("page %d does not begin with its margin %r: %r" % (n, expected, text[:80]))
+        bodies.append(text[len(expected):])
+    return bodies
+
+
 def console_errors(driver):
     return [entry for entry in driver.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
 
@@ -144,7 +167,8 @@ class Report(unittest.TestCase):
                 if test["program"] == "windrate" and test["document"] and test["verdict"] != "failed":
                     document = json.loads((self.folder / test["document"]).read_text(encoding="utf-8"))
                     for c, score in document["components"].items():
-                        shown = "%s %.0f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
+                        # One decimal: none of these rates lies within 0.05 of its threshold.
+                        shown = "%s %.1f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
                             if score["compared"] else "%s –" % c
                         self.assertIn(shown, cells[3])
 
@@ -190,11 +214,8 @@ class Report(unittest.TestCase):
         self.driver.get(self.url)
 
     def test_printing_gives_a_page_per_test_that_starts_with_its_name(self):
-        self.driver.get(self.url)
-        pdf = self.driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True, "preferCSSPageSize": True})
-        reader = pypdf.PdfReader(io.BytesIO(base64.b64decode(pdf["data"])))
-        # NFKC: where the font sets "fi" as one ligature, the text holds U+FB01.
-        pages = [unicodedata.normalize("NFKC", page.extract_text()) for page in reader.pages]
+        # Every page says in its margin which series it belongs to and where in it.
+        pages = printed_pages(self.driver, self.url, "Verifikation <Modell> & Co")
         tests = self.summary["tests"]
         self.assertGreaterEqual(len(pages), len(tests) + 1)
         self.assertTrue(pages[0].startswith("Verifikation <Modell> & Co"), pages[0][:80])
@@ -205,16 +226,19 @@ class Report(unittest.TestCase):
                 # Each test's page begins with its name, in the series' order.
                 self.assertIn(test["name"], starts[position:], starts)
                 position = starts.index(test["name"], position) + 1
-        # A listing collapsed on screen prints open: its lines are on paper.
+        # A listing collapsed on screen is printed in the appendix, open: its lines are on paper, after the tests.
         shown = self.driver.execute_script(
             "const d = document.querySelector('#test-1 details');"
             "return [d.open, d.getBoundingClientRect().height, d.querySelector('summary').getBoundingClientRect().height];")
         self.assertFalse(shown[0])
         self.assertAlmostEqual(shown[1], shown[2], delta=2)
         text = (self.folder / "tests" / "001-windrate.txt").read_bytes().decode("latin-1").splitlines()
-        paper = " ".join(" ".join(pages).split())
+        appendix = next(n for n, start in enumerate(starts) if start == "Anhang")
+        self.assertGreater(appendix, position - 1)
+        paper = " ".join(" ".join(pages[appendix:]).split())
         for line in (text[2], text[60], text[-5]):
             self.assertIn(" ".join(line.split()), paper)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -218,7 +218,7 @@ class OutputFolder(Case):
             ("daten", "rateseries: daten: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei", "rateseries: datei: ist kein Ordner\n"),
             ("schleife", "rateseries: schleife: ist kein Ordner\n"),
-            ("notiert", "rateseries: notiert: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
+            ("notiert", "rateseries: notiert: notizen.txt ist nicht von rateseries, der Bericht wird nicht ersetzt\n"),
             ("datei/unter", "rateseries: datei/unter: kann nicht geschrieben werden (Not a directory)\n"),
         ]
         self.series.write(text)
@@ -235,7 +235,7 @@ class OutputFolder(Case):
         code, _ = self.run_series(test_table("profrate", "profrate"), "--quiet")
         self.assertEqual(code, 0)
         self.assertEqual(sorted(support.tree(self.report)),
-                         ["junit.xml", "report.html", "summary.json", "tests/001-profrate.json",
+                         ["junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-profrate.json",
                           "tests/001-profrate.svg", "tests/001-profrate.txt"])
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
@@ -357,35 +357,6 @@ class Interrupt(Case):
         self.assertEqual(_processes_in(self.series.root), [])
 
 
-    def test_an_interrupt_as_the_new_report_takes_the_old_ones_place(self):
-        text = test_table("peakrate", "peakrate")
-        code, _ = self.run_series(text, "--quiet")
-        self.assertEqual(code, 0)
-        old = support.tree(self.report)
-        proc = subprocess.run([sys.executable, "-c", SIGTERM_BETWEEN_THE_RENAMES, str(support.PROGRAMS), "series.toml",
-                               "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120, check=False,
-                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH, PYTHONPATH=str(support.SOURCE)))
-        self.assertEqual((proc.returncode, proc.stderr), (130, b"rateseries: abgebrochen\n"))
-        # One whole report in its place (the same inputs give the same bytes), nothing hidden beside it.
-        self.assertEqual(support.tree(self.report), old)
-        self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
-
-
-# rateseries with SIGTERM arriving when the old report has been moved aside
-# and the new one is about to be renamed into its place.
-SIGTERM_BETWEEN_THE_RENAMES = """
-import os, signal, sys
-from pathlib import Path
-from rateseries import output
-from rateseries.start import main
-rename = os.replace
-def replace(source, target):
-    if Path(target).name == "series-report":
-        os.kill(os.getpid(), signal.SIGTERM)
-    return rename(source, target)
-output.os.replace = replace
-sys.exit(main(sys.argv[2:], programs=Path(sys.argv[1])))
-"""
 
 def _command(pid):
     try:

@@ -134,11 +134,11 @@ class Folders(unittest.TestCase):
         self.assertEqual(messages, ["der Ordner runs/g99 fehlt", "der Ordner runs/schleife fehlt"])
 
     def test_tests_are_named_by_folder_not_by_the_argument(self):
-        # "." from inside a folder names the test after the folder.
+        # "." from inside a folder names the test after the folder (the report outside it, as no input holds it).
         (self.series.root / "runs" / "g1" / "series.toml").write_text(test_table("peakrate", "."))
-        code, _, err = support.run(["series.toml", "--quiet"], cwd=self.series.root / "runs" / "g1")
+        code, _, err = support.run(["series.toml", "--quiet", "-o", "../bericht"], cwd=self.series.root / "runs" / "g1")
         self.assertEqual(code, 0, err)
-        self.assertEqual(support.summary(self.series.root / "runs" / "g1" / "series-report")["tests"][0]["name"], "g1")
+        self.assertEqual(support.summary(self.series.root / "runs" / "bericht")["tests"][0]["name"], "g1")
 
 
 if __name__ == "__main__":
