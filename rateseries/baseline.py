@@ -20,7 +20,7 @@ WATCHED = {"windrate": {"u": 1.0, "v": 1.0, "w": 1.0}, "profrate": {"hit_rate": 
 # 10 points is 10.000000000000014 in binary and must not exceed a limit of 10.
 DECIMALS = 9
 # The verdicts a regression replaces: the test would otherwise count as good.
-MAY_REGRESS = (verdicts.PASSED,)
+MAY_REGRESS = (verdicts.PASSED, verdicts.NOT_JUDGED)
 DROP = "{figure} {after} statt {before}: {drop:.1f} Punkte gefallen, mehr als --max-drop {limit:g}"
 
 

@@ -10,7 +10,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, identity as identity_, messages, rates, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -22,8 +22,12 @@ LISTING_TAIL = 200
 # line of output stays some hundred bytes of it). The programs' own lines
 # are a few dozen characters.
 LINE_LIMIT = 500
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.REGRESSED: "↘", verdicts.NO_VALUES: "∅",
-           verdicts.FAILED: "✘"}
+# Each verdict its own symbol: "nicht bewertet" must never read as a pass.
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.REGRESSED: "↘",
+           verdicts.NO_VALUES: "∅",
+           verdicts.NOT_JUDGED: "○", verdicts.FAILED: "✘"}
+# A check met or missed, in words and by mark.
+CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 # The verdicts the header counts even at 0; the others only where they occur.
 ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 # Where a folder's name may break in the overview: after each separator.
@@ -121,6 +125,15 @@ def _text_report(result):
             "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
 
 
+def _checks_view(result):
+    rows = []
+    for check in result.checks:
+        mark, words = CHECK_WORDS[check["met"]]
+        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+    return rows
+
+
 def _test_view(result, compared):
     return {
         **comparison_view.test(result, compared),
@@ -138,6 +151,7 @@ def _test_view(result, compared):
         "symbol": SYMBOLS[result.verdict],
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
+        "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
         "report_anchor": "report-%d" % result.number,

@@ -22,6 +22,7 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    checks: list  # criteria.checks of the figures; empty when nothing is judged
     digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
     inputs: list | None = None  # fingerprints.Hasher.of: what the program read
     baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None

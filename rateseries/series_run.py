@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import baseline, facts, fingerprints, pool, runner, verdicts
+from rateseries import baseline, criteria, facts, fingerprints, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -57,9 +57,14 @@ def _result(number, test, outcome, figure, total):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    checks = []
+    if failure is None:
+        checks = criteria.checks(test, figures)
+        verdict = verdicts.of(test.program, figures, checks)
+    else:
+        verdict = verdicts.FAILED
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, digits=max(3, len(str(total))))
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
 
 
 def _summary_rows(results):
@@ -110,7 +115,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None):
             inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))

@@ -15,6 +15,7 @@ def _test(result):
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
         "figures": result.figures,
+        "checks": result.checks,
         "verdict": result.verdict,
         "message": result.message,
         "inputs": result.inputs,

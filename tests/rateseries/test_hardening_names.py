@@ -48,7 +48,7 @@ class FolderNames(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["message"]) for t in tests],
-                         [("passed", None)] + [("failed", message) for _, message in cases])
+                         [("not_judged", None)] + [("failed", message) for _, message in cases])
 
     def test_a_symlink_is_named_by_its_link(self):
         (self.series.root / "verweis").symlink_to("peakrate")
@@ -73,7 +73,7 @@ class FolderNames(Case):
             with self.subTest(run=run):
                 code, _, err = support.run(["series.toml", "-o", longest, "--quiet"], cwd=self.series.root)
                 self.assertEqual(code, 0, err)
-                self.assertEqual(support.summary(self.series.root / longest)["tests"][0]["verdict"], "passed")
+                self.assertEqual(support.summary(self.series.root / longest)["tests"][0]["verdict"], "not_judged")
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
 
@@ -156,7 +156,7 @@ class Arguments(Case):
         self.assertIn("--help", first["message"])
         self.assertNotIn("Aufruf:", (self.report / "tests" / "001-windrate.txt").read_text(encoding="latin-1"))
         self.assertEqual((second["name"], second["command"], second["verdict"]),
-                         ("--json", ["peakrate", "--json", "--", "--json"], "passed"))
+                         ("--json", ["peakrate", "--json", "--", "--json"], "not_judged"))
 
     def test_every_argument_reaches_the_program_as_written(self):
         # A stand-in that writes what it got, one argument a line.
