@@ -76,7 +76,9 @@ def _figures(program, figures):
     _require(figures is None or isinstance(figures, dict))
     try:
         values = facts.comparable(program, figures)
-    except (KeyError, TypeError, AttributeError, IndexError, ValueError):
+    except KeyError:  # e.g. profrate's metrics, which the version before did not write
+        return {}
+    except (TypeError, AttributeError, IndexError, ValueError):
         raise _NotSummary from None
     _require(isinstance(values, dict))
     _require(all(isinstance(k, str) and (v is None or _is_number(v)) for k, v in values.items()))

@@ -2,7 +2,8 @@
 [--timeout S] [--baseline DIR [--max-drop P]] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
-compared nothing, or fell below the baseline by more than --max-drop), 3 a test's program failed or timed out (3 wins over 1),
+compared nothing, or fell below the baseline by more than --max-drop), 3 a
+test's program failed or timed out (3 wins over 1),
 2 a bad series file, command line or output folder: nothing run, nothing
 written. 130 interrupted: the previous report is left as it was."""
 
@@ -82,8 +83,8 @@ Dokument, seinen Bericht und seine Figur.
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
 Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, ohne
-Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1), 2 fehlerhafte Testreihe,
-Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
+Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1),
+2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
 Mehr in der Handbuchseite: man rateseries
 """ % DEFAULT_TIMEOUT
 

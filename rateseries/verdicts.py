@@ -19,7 +19,8 @@ FAILED = "failed"
 ALL = (PASSED, BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, NOT_JUDGED, FAILED)
 # As the report says them.
 WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kriterium verfehlt",
-         REGRESSED: "schlechter als die Basis", NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet", FAILED: "Fehler"}
+         REGRESSED: "schlechter als die Basis", NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet",
+         FAILED: "Fehler"}
 # The verdicts that make the series' exit code 1.
 NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES)
 

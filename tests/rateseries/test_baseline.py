@@ -174,7 +174,8 @@ class Refused(Case):
         earlier = json.loads((EARLIER / "summary.json").read_text(encoding="utf-8"))
         spoiled = {
             "verdict": dict(earlier, tests=[dict(earlier["tests"][0], verdict="gut")]),
-            "figure": dict(earlier, tests=[dict(earlier["tests"][0], figures={"components": {"u": {"hit_rate": "x"}}})]),
+            "figure": dict(earlier, tests=[dict(earlier["tests"][0], figures={
+                "components": {"u": {"compared": 90, "hits": 1, "hit_rate": "x"}}})]),
             "inputs": dict(earlier, tests=[dict(earlier["tests"][0], inputs=[{"path": 1}])]),
             "tests": dict(earlier, tests={}),
         }
@@ -192,7 +193,8 @@ class Refused(Case):
             ("a rate that is no number", ("--baseline", "figure.json"), not_summary.format(path="figure.json")),
             ("an input without its path", ("--baseline", "inputs.json"), not_summary.format(path="inputs.json")),
             ("tests that are no list", ("--baseline", "tests.json"), not_summary.format(path="tests.json")),
-            ("--max-drop alone", ("--max-drop", "5"), "rateseries: --max-drop braucht --baseline (rateseries --help)\n"),
+            ("--max-drop alone", ("--max-drop", "5"),
+             "rateseries: --max-drop braucht --baseline (rateseries --help)\n"),
         ] + [("--max-drop %s" % value, ("--baseline", EARLIER, "--max-drop", value),
               "rateseries: --max-drop: \"%s\" ist keine Zahl ab 0 (rateseries --help)\n" % value)
              for value in ("-1", "nan", "inf", "fünf")]
@@ -243,7 +245,8 @@ class Fingerprints(Comparison):
         latin = root.joinpath(os.fsdecode(b"caf\xe9.dat"))
         latin.write_bytes(b"1 2 3\n")
         (root / "caf\u00e9.txt").write_bytes(b"4 5 6\n")
-        listed = ["profrate/./xx-001z.dmna", "fifo", "weg.dat", "caf\u00e9.dat", "caf\u00e9.txt", str(root) + "/caf\u00e9.dat"]
+        listed = ["profrate/./xx-001z.dmna", "fifo", "weg.dat", "caf\u00e9.dat", "caf\u00e9.txt",
+                  str(root) + "/caf\u00e9.dat"]
         document = json.dumps({"program": "profrate", "version": "1.1.0", "folder": "profrate", "inputs": listed,
                                "error": {"exit_code": 1, "message": "kaputt"}})
         fake = self.fake_bin(profrate="printf '%%s' '%s'; exit 1" % document)
