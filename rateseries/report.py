@@ -93,7 +93,8 @@ def figure_cells(result):
     if result.test.program == "windrate":
         return _windrate_cells(result.figures, result.test.threshold)
     if result.test.program == "peakrate":
-        return ["%s %s" % (messages.visible(case["name"]), ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
+        return ["%s %s" % (messages.visible(case["name"]),
+                           ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
     return ["X = %g m: %d Schichten mit Messwert" % (p["x"], p["measured_layers"])
             for p in result.figures["profiles"]]
