@@ -13,7 +13,7 @@ import matplotlib
 from rateplot import documents, output, peakrate_figure, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
-from rateseries import facts
+from rateseries import comparison_figure, facts
 
 # The printed page (A4 within report.css's @page margins) in inches, less
 # the summary's heading, which the figure's first page shares.
@@ -78,6 +78,9 @@ def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
+def comparison(rows, heading):
+    """The comparison figure's pages (comparison_figure's rows) as SVG."""
+    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading)]
 
 
 _warm_up()

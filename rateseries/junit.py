@@ -30,7 +30,13 @@ def _missed(result):
 
 
 # The failure's text of each verdict that fails a test.
-FAILURES = {verdicts.BELOW: _below, verdicts.NO_VALUES: _no_values, verdicts.CRITERIA_MISSED: _missed}
+def _regressed(result):
+    # baseline.judge's message names each figure that fell, its value, the baseline's and the fall against --max-drop.
+    return result.message
+
+
+FAILURES = {verdicts.BELOW: _below, verdicts.NO_VALUES: _no_values, verdicts.CRITERIA_MISSED: _missed,
+            verdicts.REGRESSED: _regressed}
 NOT_JUDGED = "kein Kriterium"
 
 

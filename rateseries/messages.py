@@ -60,8 +60,13 @@ MISSING_ARGUMENT = rateplot_messages.MISSING_ARGUMENT  # one text for both comma
 NO_SERIES = "keine Testreihe angegeben"
 UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
+NOT_NON_NEGATIVE = "{option}: \"{value}\" ist keine Zahl ab 0"
+MAX_DROP_ALONE = "--max-drop braucht --baseline"
 EPOCH_OUT_OF_RANGE = "SOURCE_DATE_EPOCH={value} liegt nicht zwischen den Jahren 1 und 9999"
 OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
+# The baseline (--baseline).
+BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
+BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
@@ -69,6 +74,7 @@ ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_
        BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
+       NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

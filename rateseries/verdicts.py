@@ -3,22 +3,26 @@ and the series' exit code from all verdicts. A windrate test passes when
 every compared component reaches its threshold; one that compared nothing
 has no evidence and does not pass. profrate and peakrate pass when every
 criterion of theirs is met; without a criterion they are not judged, which
-is never a pass; a profrate test without a measured layer has no values."""
+is never a pass; a profrate test without a measured layer has no values.
+A test that would pass (or is not judged) but fell below the baseline by
+more than --max-drop is regressed (baseline.judge)."""
 
 from rateseries import messages
 
 PASSED = "passed"
 BELOW = "below_threshold"
 CRITERIA_MISSED = "criteria_missed"
+REGRESSED = "regressed"
 NO_VALUES = "no_values"
 NOT_JUDGED = "not_judged"
 FAILED = "failed"
-ALL = (PASSED, BELOW, CRITERIA_MISSED, NO_VALUES, NOT_JUDGED, FAILED)
+ALL = (PASSED, BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, NOT_JUDGED, FAILED)
 # As the report says them.
 WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kriterium verfehlt",
-         NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet", FAILED: "Fehler"}
+         REGRESSED: "schlechter als die Basis", NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet",
+         FAILED: "Fehler"}
 # The verdicts that make the series' exit code 1.
-NOT_PASSED = (BELOW, CRITERIA_MISSED, NO_VALUES)
+NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES)
 
 
 def of(program, figures, checks):
