@@ -1,5 +1,5 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--quiet] [--anonymous]
+[--timeout S] [--memory MiB] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
 compared nothing), 3 a test's program failed or timed out (3 wins over 1),
@@ -54,7 +54,7 @@ def _positive(kind):
 
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S] [--quiet]
-                  [--anonymous]
+                  [--memory MiB] [--anonymous]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -62,6 +62,7 @@ Dokument, seinen Bericht und seine Figur.
   -j N           höchstens N Programme gleichzeitig (ohne -j: die Prozessorkerne)
   --bin ORDNER   Ordner mit windrate, profrate und peakrate
   --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
+  --memory MiB   Adressraum je Programm in MiB (ohne --memory: ein Viertel des Speichers)
   --quiet        kein Fortschritt, nur die Schlusszeile
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
@@ -79,6 +80,7 @@ def _parser():
     parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
+    parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
@@ -126,12 +128,13 @@ def run(argv, programs_folder):
     inputs = [series.path] + [base / t.folder for t in series.tests if (base / t.folder).exists()]
     shown = args.output if args.output is not None else output.default(series.path)
     target = output.check(shown, inputs)
-    versions = {program: programs.version(path, runner.Children()) for program, path in found.items()}
+    memory = args.memory << 20 if args.memory is not None else runner.default_memory()
+    versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)
     try:
-        results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
+        results, pages = series_run.run(series, found, args.jobs, args.timeout, progress, memory)
         run_ = Run(series.title, date.strftime("%Y-%m-%dT%H:%M:%SZ"), versions, results, pages,
                    identity.of(series, args.anonymous))
         for result in results:
@@ -146,6 +149,7 @@ def run(argv, programs_folder):
         building.write(output.MARK, summary.render(run_))
         building.commit()
     except BaseException:
+        output.ignore_ending_signals()
         progress.abandon()
         building.discard()
         raise

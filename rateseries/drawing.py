@@ -38,10 +38,11 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document):
-    """(facts, svg bytes) of a test's document; a document rateplot refuses
-    raises rateplot's Failure with its one-line reason."""
-    report = documents.parse(name, document)
+def test_figure(name, document, program):
+    """(facts, svg bytes) of a test's document, which `program` wrote; a
+    document rateplot refuses (another program's among them) raises
+    rateplot's Failure with its one-line reason."""
+    report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
     figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:

@@ -41,6 +41,7 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
+NO_FIGURE_WORKER = "kein Figur-Prozess kann gestartet werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 # The command line's faults, in USAGE_LINE.
 NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
@@ -52,8 +53,8 @@ OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
-       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, OUTPUT_EMPTY,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
+       USAGE_LINE, NOT_POSITIVE, MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, OUTPUT_EMPTY,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import facts, pool, runner, verdicts
+from rateseries import facts, messages, output, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -52,6 +52,9 @@ def _result(number, test, outcome, figure):
     if failure is None:
         try:
             figures, svg = figure.result()
+        except pool.CannotStart as e:
+            # Not this test's fault: no figure of any test can be drawn.
+            raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
         except pool.WorkerDied as e:
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
@@ -66,11 +69,12 @@ def _summary_rows(results):
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
-def run(series, programs, jobs, timeout, progress):
-    """The results of every test in order, and the summary figure's pages."""
+def run(series, programs, jobs, timeout, progress, memory=None):
+    """The results of every test in order, and the summary figure's pages;
+    each program under an address space of `memory` bytes (None: no limit)."""
     base = series.path.resolve().parent
     tests = series.tests
-    children = runner.Children()
+    children = runner.Children(memory)
     # Half the cores: with a worker on every core each figure cost a fifth more
     # CPU time (bench/README.md) for a second less on 200 tests.
     figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
@@ -81,7 +85,7 @@ def run(series, programs, jobs, timeout, progress):
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.program)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
             else:
                 done.put((number, test, outcome, None))
@@ -112,6 +116,8 @@ def run(series, programs, jobs, timeout, progress):
         if rows:
             try:
                 pages = figures.submit(DRAWING, "summary", rows, None).result()
+            except pool.CannotStart as e:
+                raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
             except (pool.WorkerDied, pool.JobFailed):
                 # The tests keep their verdicts; the report goes without the summary figure.
                 pages = []
@@ -119,6 +125,9 @@ def run(series, programs, jobs, timeout, progress):
         figures.close()
         return results, pages
     except BaseException:
+        # A second Ctrl-C while the children and workers are ended would
+        # leave them to end on their own, and cut the interpreter's exit short.
+        output.ignore_ending_signals()
         children.stop()
         threads.shutdown(wait=False, cancel_futures=True)
         figures.kill()
