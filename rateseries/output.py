@@ -17,6 +17,9 @@ from rateseries import messages
 from rateseries.messages import rateplot_messages
 
 MARK = "summary.json"
+# The temporary folders beside the output folder: a short name of their own,
+# so that an output name as long as the system allows still has room.
+TEMPORARY = ".rateseries-"
 # Every file the run wrote into the report, by its path inside it.
 MANIFEST = "manifest.json"
 # What a report of a rateseries without manifests holds: these three,
@@ -168,7 +171,7 @@ class Building:
         self.shown = messages.shown(os.fsdecode(shown))
         try:
             target.parent.mkdir(parents=True, exist_ok=True)
-            self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))
+            self.folder = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=target.parent))
         except OSError as e:
             raise self._failure(e) from None
         self.files = []
@@ -206,7 +209,7 @@ class Building:
             os.umask(umask)
             os.chmod(self.folder, 0o777 & ~umask)
             if self.target.exists():
-                old = Path(tempfile.mkdtemp(prefix=".%s-" % self.target.name, suffix=".old", dir=self.target.parent))
+                old = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=self.target.parent))
                 os.rmdir(old)
                 os.replace(self.target, old)
             os.replace(self.folder, self.target)

@@ -3,21 +3,31 @@ Jinja2 from the templates beside this module, autoescaping on for every
 template. The figures go in as inline SVG, each with its ids prefixed so
 that several in one page cannot collide."""
 
+import decimal
 import re
 from pathlib import Path
 
 import jinja2
 from markupsafe import Markup
 
-from rateseries import identity as identity_, messages, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
-# A text report longer than this is collapsed; past LISTING_LIMIT lines only
-# its head and tail are shown, the whole is in the test's .txt file.
+# A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
+# lines only its head and tail are shown, the whole is in the test's .txt file.
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
+# A shown line is cut here: so the page stays bounded in bytes too (a 30 MB
+# line of output stays some hundred bytes of it). The programs' own lines
+# are a few dozen characters.
+LINE_LIMIT = 500
+# Each verdict its own symbol: "nicht bewertet" must never read as a pass.
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.REGRESSED: "↘",
+           verdicts.NO_VALUES: "∅",
+           verdicts.NOT_JUDGED: "○", verdicts.FAILED: "✘"}
+# A check met or missed, in words and by mark.
+CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 # The verdicts the header counts even at 0; the others only where they occur.
 ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 # Where a folder's name may break in the overview: after each separator.
@@ -58,18 +68,22 @@ def css_string(text):
     return Markup("".join(c if _CSS_PLAIN.fullmatch(c) else "\\%X " % ord(c) for c in text))
 
 
-def percent(rate):
-    return "%.0f" % rate
-
-
-def _windrate_cells(figures):
+def _windrate_cells(figures, threshold):
     cells = []
     for c, score in figures["components"].items():
         if score["compared"] > 0:
-            cells.append("%s %s %% (%d)" % (c, percent(score["hit_rate"]), score["compared"]))
+            cells.append("%s %s %% (%d)" % (c, rates.rate_text(score["hit_rate"], threshold), score["compared"]))
         else:
             cells.append("%s –" % c)
     return cells
+
+
+def ratio_text(ratio):
+    """A peakrate ratio with two decimals; one past a million in three
+    significant digits (1.00e+300), as no column holds its every digit."""
+    if abs(ratio) < 1e6:
+        return "%.2f" % ratio
+    return format(decimal.Decimal(ratio), ".3g")
 
 
 def figure_cells(result):
@@ -77,28 +91,53 @@ def figure_cells(result):
     if result.figures is None:
         return []
     if result.test.program == "windrate":
-        return _windrate_cells(result.figures)
+        return _windrate_cells(result.figures, result.test.threshold)
     if result.test.program == "peakrate":
-        return ["%s %s" % (case["name"], "%.2f" % case["ratio"] if case["ratio"] is not None else "–")
+        return ["%s %s" % (messages.visible(case["name"]),
+                           ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
     return ["X = %g m: %d Schichten mit Messwert" % (p["x"], p["measured_layers"])
             for p in result.figures["profiles"]]
 
 
 def _text_report(result):
+    """The text report as the page shows it, bounded in lines and in bytes
+    whatever the program printed: past LISTING_HEAD + LISTING_TAIL lines the
+    middle is left out, a line past LINE_LIMIT characters is cut. Either
+    comes with a note; the whole report lies in tests/."""
     if result.text is None:
         return None
     lines = result.text.decode("latin-1").splitlines()
+    total = len(lines)
     omitted = 0
-    if len(lines) > LISTING_HEAD + LISTING_TAIL:
-        omitted = len(lines) - LISTING_HEAD - LISTING_TAIL
+    if total > LISTING_HEAD + LISTING_TAIL:
+        omitted = total - LISTING_HEAD - LISTING_TAIL
         lines = lines[:LISTING_HEAD] + ["…"] + lines[-LISTING_TAIL:]
-    return {"text": "\n".join(messages.visible(line) for line in lines), "lines": len(lines) - (1 if omitted else 0)
-            + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES}
+    cut = sum(1 for line in lines if len(line) > LINE_LIMIT)
+    # Cut before the escapes, which at most quadruple what is left.
+    shown = [messages.visible(line[:LINE_LIMIT]) + ("…" if len(line) > LINE_LIMIT else "") for line in lines]
+    notes = []
+    if omitted:
+        notes.append("%d Zeilen ausgelassen" % omitted)
+    if cut:
+        notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
+    note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
+    return {"text": "\n".join(shown), "lines": total, "note": note,
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
 
 
-def _test_view(result):
+def _checks_view(result):
+    rows = []
+    for check in result.checks:
+        mark, words = CHECK_WORDS[check["met"]]
+        rows.append({"figure": check["figure"], "value": criteria.value_text(check),
+                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+    return rows
+
+
+def _test_view(result, compared):
     return {
+        **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
         "number": result.number,
         "name": messages.visible(result.test.name),
@@ -106,13 +145,14 @@ def _test_view(result):
         "folder": messages.shown(result.test.folder),
         "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
-        "threshold": result.test.threshold,
+        "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
         "verdict": result.verdict,
         "verdict_words": verdicts.WORDS[result.verdict],
         "symbol": SYMBOLS[result.verdict],
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
+        "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
         "report_anchor": "report-%d" % result.number,
@@ -152,7 +192,11 @@ def shown_counts(counts):
 
 def render(run, date_shown):
     counts = run.counts
-    tests = [_test_view(r) for r in run.results]
+    comparison = comparison_view.page(run)
+    if comparison["baseline"] is not None:
+        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
+                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
+    tests = [_test_view(r, run.baseline is not None) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -165,5 +209,6 @@ def render(run, date_shown):
         appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        **comparison,
     )
     return page.encode("utf-8")

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import facts, messages, output, pool, runner, verdicts
+from rateseries import baseline, criteria, facts, fingerprints, messages, output, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -45,8 +45,9 @@ def _program_failure(outcome, program):
     return None
 
 
-def _result(number, test, outcome, figure):
-    """The test's result from its run and, where it got one, its figure job."""
+def _result(number, test, outcome, figure, total):
+    """The test's result from its run and, where it got one, its figure job,
+    the `total`-th test the last of the series."""
     failure = _program_failure(outcome, test.program)
     figures = svg = None
     if failure is None:
@@ -59,9 +60,14 @@ def _result(number, test, outcome, figure):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    checks = []
+    if failure is None:
+        checks = criteria.checks(test, figures)
+        verdict = verdicts.of(test.program, figures, checks)
+    else:
+        verdict = verdicts.FAILED
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg)
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
 
 
 def _summary_rows(results):
@@ -69,9 +75,37 @@ def _summary_rows(results):
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
-def run(series, programs, jobs, timeout, progress, memory=None):
-    """The results of every test in order, and the summary figure's pages;
-    each program under an address space of `memory` bytes (None: no limit)."""
+def _comparison_rows(results):
+    """The windrate tests the baseline has too: (name, before, after, threshold)."""
+    rows = []
+    for r in results:
+        if r.test.program == "windrate" and r.baseline is not None:
+            pairs = r.baseline["changes"]
+            rows.append((r.test.name, {c: p["before"] for c, p in pairs.items()},
+                         {c: p["after"] for c, p in pairs.items()}, r.test.threshold))
+    return rows
+
+
+def _submit(figures, function, rows):
+    return figures.submit(DRAWING, function, rows, None) if rows else None
+
+
+def _pages(future):
+    if future is None:
+        return []
+    try:
+        return future.result()
+    except pool.CannotStart as e:
+        raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
+    except (pool.WorkerDied, pool.JobFailed):
+        # The tests keep their verdicts; the report goes without this figure.
+        return []
+
+
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
+    """The results of every test in order, the summary figure's pages and,
+    with a baseline (`earlier`), the comparison figure's pages; each program
+    under an address space of `memory` bytes (None: no limit)."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children(memory)
@@ -79,16 +113,19 @@ def run(series, programs, jobs, timeout, progress, memory=None):
     # CPU time (bench/README.md) for a second less on 200 tests.
     figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
     done = queue.Queue()
+    hasher = fingerprints.Hasher()
 
     def one(number, test):
         try:
             outcome = runner.run(test, programs[test.program], base, timeout, children)
+            inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.program)
-                future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
+                                        test.program)
+                future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
-                done.put((number, test, outcome, None))
+                done.put((number, test, outcome, inputs, None))
         except runner.Stopped:
             pass
         except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
@@ -108,22 +145,19 @@ def run(series, programs, jobs, timeout, progress, memory=None):
                     continue
             if isinstance(item, BaseException):
                 raise item
-            number, test, outcome, figure = item
-            results[number - 1] = _result(number, test, outcome, figure)
-            progress.finished(results[number - 1])
-        rows = _summary_rows(results)
-        pages = []
-        if rows:
-            try:
-                pages = figures.submit(DRAWING, "summary", rows, None).result()
-            except pool.CannotStart as e:
-                raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
-            except (pool.WorkerDied, pool.JobFailed):
-                # The tests keep their verdicts; the report goes without the summary figure.
-                pages = []
+            number, test, outcome, inputs, figure = item
+            result = _result(number, test, outcome, figure, len(tests))
+            result.inputs = inputs
+            if earlier is not None:
+                baseline.judge(result, earlier)
+            results[number - 1] = result
+            progress.finished(result)
+        summary = _submit(figures, "summary", _summary_rows(results))
+        comparison = _submit(figures, "comparison", _comparison_rows(results))
+        pages, comparison = _pages(summary), _pages(comparison)
         threads.shutdown()
         figures.close()
-        return results, pages
+        return results, pages, comparison
     except BaseException:
         # A second Ctrl-C while the children and workers are ended would
         # leave them to end on their own, and cut the interpreter's exit short.

@@ -3,7 +3,8 @@ describes it."""
 
 import json
 
-from rateseries import messages, verdicts
+from rateseries import baseline, messages, verdicts
+
 
 def _test(result):
     return {
@@ -14,8 +15,11 @@ def _test(result):
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
         "figures": result.figures,
+        "checks": result.checks,
         "verdict": result.verdict,
         "message": result.message,
+        "inputs": result.inputs,
+        "baseline": result.baseline,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
         "figure": "tests/%s.svg" % result.stem if result.svg is not None else None,
     }
@@ -28,9 +32,10 @@ def document(run):
         "title": run.title,
         "model": run.identity.model,
         "description": run.identity.description,
-        "series_file": run.identity.series_file,
+        "series_file": run.series_file,
         "threshold": run.identity.threshold,
         "date": run.date,
+        "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
         "host": run.identity.host,
         "user": run.identity.user,
@@ -40,5 +45,17 @@ def document(run):
     }
 
 
+def _visible(value):
+    """Every text in `value` under the report's rule (messages.visible): no
+    control character or bidirectional control reaches a script's reader raw."""
+    if isinstance(value, str):
+        return messages.visible(value)
+    if isinstance(value, dict):
+        return {_visible(k): _visible(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_visible(v) for v in value]
+    return value
+
+
 def render(run):
-    return (json.dumps(document(run), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
+    return (json.dumps(_visible(document(run)), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")

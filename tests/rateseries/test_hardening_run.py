@@ -161,7 +161,7 @@ class SignalAtTheSwap(Case):
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)
                 if code == 0:
-                    self.assertRegex(proc.stderr.decode(), r"^rateseries: 2 Tests: 2 bestanden")
+                    self.assertRegex(proc.stderr.decode(), r"^rateseries: 2 Tests: .* 2 nicht bewertet")
                 else:
                     self.assertEqual(proc.stderr, err)
                 tree = support.tree(self.report)
@@ -228,7 +228,8 @@ class Documents(Case):
                 (support.EXAMPLES / program / "expected.json").read_bytes())
         # windrate prints peakrate's document for a, figures that contradict each other for b;
         # profrate prints windrate's.
-        folder = self.fake_bin(windrate='case "$1" in a) cat peakrate.json;; b) cat contra.json;; esac',
+        folder = self.fake_bin(windrate='for a; do case "$a" in a) exec cat peakrate.json;; '
+                                        'b) exec cat contra.json;; esac; done',
                                profrate="cat windrate.json")
         text = "threshold = 50\n" + windrate_table("a") + windrate_table("b") + test_table("profrate", "profrate") + \
             test_table("peakrate", "peakrate")
