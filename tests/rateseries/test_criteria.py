@@ -229,6 +229,8 @@ BAD_CRITERIA = [
      'Test 1: "criteria" muss eine Tabelle sein'),
     ("criteria no table", "criteria = 3\n" + PROFRATE,
      'oben: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
+    ("a program's criteria no table", "criteria = {profrate = 3}\n" + PROFRATE,
+     'oben: "criteria.profrate" muss eine Tabelle sein'),
 ]
 
 
