@@ -161,7 +161,7 @@ class SignalAtTheSwap(Case):
         for step, code, err, which in cases:
             with self.subTest(step):
                 proc = subprocess.run([sys.executable, "-c", SIGTERM_AT, str(support.PROGRAMS), step, "series.toml",
-                                       "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
+                                       "--quiet", *support.OPTIONS], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
                                       check=False, env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH,
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)
