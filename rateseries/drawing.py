@@ -10,10 +10,10 @@ import json
 
 import matplotlib
 
-from rateplot import documents, output, style
+from rateplot import documents, output, peakrate_figure, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
-from rateseries import facts
+from rateseries import comparison_figure, facts
 
 # The printed page (A4 within report.css's @page margins) in inches, less
 # the summary's heading, which the figure's first page shares.
@@ -39,15 +39,21 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document):
-    """(facts, svg bytes) of a test's document; a document rateplot refuses
-    raises rateplot's Failure with its one-line reason."""
+def test_figure(name, document, judged):
+    """(facts, svg bytes) of a test's document, judged by `judged`
+    (criteria.Judged: profrate's parameters, peakrate's bounds drawn); a
+    document rateplot refuses raises rateplot's Failure with its one-line
+    reason."""
     report = documents.parse(name, document)
     # The figure is labelled by the test's name, as the whole report is.
-    figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
+    renamed = dataclasses.replace(report, folder=name)
+    if isinstance(report, documents.PeakrateReport):
+        figure = peakrate_figure.draw(renamed, bounds={b.figure: (b.low, b.high) for b in judged.bounds})
+    else:
+        figure = FIGURES[type(report)](renamed)
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
         _rasterise(figure)
-    return facts.of(report, json.loads(document)), _svg(figure)
+    return facts.of(report, json.loads(document), judged.parameters), _svg(figure)
 
 
 def _warm_up():
@@ -72,6 +78,9 @@ def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
+def comparison(rows, heading):
+    """The comparison figure's pages (comparison_figure's rows) as SVG."""
+    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading)]
 
 
 _warm_up()

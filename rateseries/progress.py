@@ -13,8 +13,9 @@ from rateplot import messages as rateplot_messages
 from rateseries import messages, verdicts
 
 PREFIX = "rateseries: "
-CLOSING = "{total} Tests: {passed} bestanden, {below} unter der Schwelle, {none} keine Werte, " \
-          "{failed} Fehler ({seconds:.0f} s); Bericht: {report}"
+CLOSING = "{total} Tests: {counts} ({seconds:.0f} s); Bericht: {report}"
+# Counted in the closing line always; every other verdict where a test has it.
+ALWAYS = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 
 
 def say(line):
@@ -57,10 +58,10 @@ class Progress:
     def close(self, counts, report):
         if self.bar is not None:
             self.bar.close()
-        say(CLOSING.format(total=self.total, passed=counts[verdicts.PASSED],
-                                      below=counts[verdicts.BELOW], none=counts[verdicts.NO_VALUES],
-                                      failed=counts[verdicts.FAILED], seconds=time.monotonic() - self.start,
-                                      report=messages.visible(str(report))))
+        shown = ", ".join("%d %s" % (counts[v], verdicts.WORDS[v]) for v in verdicts.ALL
+                          if v in ALWAYS or counts[v])
+        say(CLOSING.format(total=self.total, counts=shown, seconds=time.monotonic() - self.start,
+                           report=messages.visible(str(report))))
 
     def abandon(self):
         if self.bar is not None:

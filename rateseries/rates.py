@@ -1,24 +1,5 @@
-"""How a rate (a hit rate in percent) and its threshold are shown, in the
-overview, the test's section and junit.xml alike: a rate never reads as
-reaching a threshold it stays below, nor the other way round."""
+"""How rateseries shows a rate and its threshold: by rateplot's rule, one
+text for the figures and every output of the report (the overview, the
+test's section, junit.xml)."""
 
-# Past this many decimals %.*f of a double reads back as the double itself.
-_MOST_DECIMALS = 17
-
-
-def threshold_text(threshold):
-    """A threshold as it was given: %g where that is exact (66, 65.5),
-    otherwise every digit it needs."""
-    text = "%g" % threshold
-    return text if float(text) == threshold else repr(float(threshold))
-
-
-def rate_text(rate, threshold=None, decimals=1):
-    """`rate` with `decimals` decimals, and more where these would put it on
-    the other side of `threshold` than the verdict (65.99 against 66 shows
-    as 65.99, never as 66.0). Without a threshold: the plain rounding."""
-    for shown in range(decimals, _MOST_DECIMALS + 1):
-        text = "%.*f" % (shown, rate)
-        if threshold is None or (float(text) >= threshold) == (rate >= threshold):
-            return text
-    return repr(float(rate))
+from rateplot.rates import rate_text, threshold_text  # noqa: F401

@@ -10,7 +10,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import identity as identity_, messages, rates, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -22,7 +22,12 @@ LISTING_TAIL = 200
 # line of output stays some hundred bytes of it). The programs' own lines
 # are a few dozen characters.
 LINE_LIMIT = 500
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
+# Each verdict its own symbol: "nicht bewertet" must never read as a pass.
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.REGRESSED: "↘",
+           verdicts.NO_VALUES: "∅",
+           verdicts.NOT_JUDGED: "○", verdicts.FAILED: "✘"}
+# A check met or missed, in words and by mark.
+CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 # The verdicts the header counts even at 0; the others only where they occur.
 ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 # Where a folder's name may break in the overview: after each separator.
@@ -88,7 +93,8 @@ def figure_cells(result):
     if result.test.program == "windrate":
         return _windrate_cells(result.figures, result.test.threshold)
     if result.test.program == "peakrate":
-        return ["%s %s" % (messages.visible(case["name"]), ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
+        return ["%s %s" % (messages.visible(case["name"]),
+                           ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
     return ["X = %g m: %d Schichten mit Messwert" % (p["x"], p["measured_layers"])
             for p in result.figures["profiles"]]
@@ -120,8 +126,18 @@ def _text_report(result):
             "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
 
 
-def _test_view(result):
+def _checks_view(result):
+    rows = []
+    for check in result.checks:
+        mark, words = CHECK_WORDS[check["met"]]
+        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+    return rows
+
+
+def _test_view(result, compared):
     return {
+        **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
         "number": result.number,
         "name": messages.visible(result.test.name),
@@ -136,6 +152,7 @@ def _test_view(result):
         "symbol": SYMBOLS[result.verdict],
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
+        "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": _text_report(result),
         "report_anchor": "report-%d" % result.number,
@@ -175,7 +192,11 @@ def shown_counts(counts):
 
 def render(run, date_shown):
     counts = run.counts
-    tests = [_test_view(r) for r in run.results]
+    comparison = comparison_view.page(run)
+    if comparison["baseline"] is not None:
+        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
+                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
+    tests = [_test_view(r, run.baseline is not None) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -188,5 +209,6 @@ def render(run, date_shown):
         appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        **comparison,
     )
     return page.encode("utf-8")

@@ -1,10 +1,11 @@
 """What a run of a series leaves: per test its outcome and verdict, and the
 whole run's facts (title, date, versions, exit code)."""
 
+import dataclasses
 import re
 from dataclasses import dataclass
 
-from rateseries import verdicts
+from rateseries import baseline, verdicts
 from rateseries.identity import Identity
 from rateseries.seriesfile import Test
 
@@ -21,7 +22,10 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    checks: list  # criteria.checks of the figures; empty when nothing is judged
     digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
+    inputs: list | None = None  # fingerprints.Hasher.of: what the program read
+    baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None
 
     @property
     def stem(self):
@@ -40,6 +44,14 @@ class Run:
     results: list
     summary_svgs: list  # the summary figure's pages
     identity: Identity
+    series_file: dict | None = None  # {path, sha256}
+    baseline: object = None  # baseline.Baseline, or None
+    comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
+
+    @property
+    def removed(self):
+        """The baseline's tests this run does not have."""
+        return baseline.removed(self.baseline, self.results) if self.baseline is not None else []
 
     @property
     def verdicts(self):

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import facts, pool, runner, verdicts
+from rateseries import baseline, criteria, facts, fingerprints, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -57,9 +57,14 @@ def _result(number, test, outcome, figure, total):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    checks = []
+    if failure is None:
+        checks = criteria.checks(test, figures)
+        verdict = verdicts.of(test.program, figures, checks)
+    else:
+        verdict = verdicts.FAILED
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, digits=max(3, len(str(total))))
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
 
 
 def _summary_rows(results):
@@ -67,8 +72,34 @@ def _summary_rows(results):
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
-def run(series, programs, jobs, timeout, progress):
-    """The results of every test in order, and the summary figure's pages."""
+def _comparison_rows(results):
+    """The windrate tests the baseline has too: (name, before, after, threshold)."""
+    rows = []
+    for r in results:
+        if r.test.program == "windrate" and r.baseline is not None:
+            pairs = r.baseline["changes"]
+            rows.append((r.test.name, {c: p["before"] for c, p in pairs.items()},
+                         {c: p["after"] for c, p in pairs.items()}, r.test.threshold))
+    return rows
+
+
+def _submit(figures, function, rows):
+    return figures.submit(DRAWING, function, rows, None) if rows else None
+
+
+def _pages(future):
+    if future is None:
+        return []
+    try:
+        return future.result()
+    except (pool.WorkerDied, pool.JobFailed):
+        # The tests keep their verdicts; the report goes without this figure.
+        return []
+
+
+def run(series, programs, jobs, timeout, progress, earlier=None):
+    """The results of every test in order, the summary figure's pages and,
+    with a baseline (`earlier`), the comparison figure's pages."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children()
@@ -76,16 +107,18 @@ def run(series, programs, jobs, timeout, progress):
     # CPU time (bench/README.md) for a second less on 200 tests.
     figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
     done = queue.Queue()
+    hasher = fingerprints.Hasher()
 
     def one(number, test):
         try:
             outcome = runner.run(test, programs[test.program], base, timeout, children)
+            inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
-                future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
+                future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
-                done.put((number, test, outcome, None))
+                done.put((number, test, outcome, inputs, None))
         except runner.Stopped:
             pass
         except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
@@ -105,20 +138,19 @@ def run(series, programs, jobs, timeout, progress):
                     continue
             if isinstance(item, BaseException):
                 raise item
-            number, test, outcome, figure = item
-            results[number - 1] = _result(number, test, outcome, figure, len(tests))
-            progress.finished(results[number - 1])
-        rows = _summary_rows(results)
-        pages = []
-        if rows:
-            try:
-                pages = figures.submit(DRAWING, "summary", rows, None).result()
-            except (pool.WorkerDied, pool.JobFailed):
-                # The tests keep their verdicts; the report goes without the summary figure.
-                pages = []
+            number, test, outcome, inputs, figure = item
+            result = _result(number, test, outcome, figure, len(tests))
+            result.inputs = inputs
+            if earlier is not None:
+                baseline.judge(result, earlier)
+            results[number - 1] = result
+            progress.finished(result)
+        summary = _submit(figures, "summary", _summary_rows(results))
+        comparison = _submit(figures, "comparison", _comparison_rows(results))
+        pages, comparison = _pages(summary), _pages(comparison)
         threads.shutdown()
         figures.close()
-        return results, pages
+        return results, pages, comparison
     except BaseException:
         children.stop()
         threads.shutdown(wait=False, cancel_futures=True)

@@ -9,12 +9,12 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages, output
+from rateseries import criteria, messages, output
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
-OPTIONAL = {"windrate": ("name", "threshold"), "profrate": ("name",), "peakrate": ("name",)}
+OPTIONAL = {"windrate": ("name", "threshold"), "profrate": ("name", "criteria"), "peakrate": ("name", "criteria")}
 WILDCARDS = set("*?[")
 
 
@@ -25,6 +25,7 @@ class Test:
     folder: str  # as the program gets it, relative to the series file's folder
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
+    judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
 
 
 @dataclass(frozen=True)
@@ -146,16 +147,31 @@ def _name_ok(name):
     return name.strip() != "" and all(c.isprintable() for c in name)
 
 
+def _series_criteria(shown, table):
+    """program -> the checked keys of its [criteria.PROGRAM] table."""
+    check = _Checker(shown, messages.TOP)
+    if not isinstance(table, dict):
+        check.fail(messages.WRONG_TYPE, key="criteria", kind="eine Tabelle [criteria.PROGRAMM]")
+    found = {}
+    for program, keys in table.items():
+        if program not in criteria.FIGURES:
+            check.fail(messages.UNKNOWN_KEY, key="criteria." + messages.visible(program))
+        found[program] = criteria.read_table(keys, program, _Checker(shown, messages.CRITERIA_TABLE.format(
+            program=program)), "")
+    return found
+
+
 def read(path):
     """The checked series of the file `path`."""
     shown, doc = _parse(path)
     base = Path(path).resolve().parent
     default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP)
-    top.keys(doc, ("title", "model", "description", "threshold", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
+    series_criteria = _series_criteria(shown, doc.get("criteria", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
         top.fail(messages.WRONG_TYPE, key="test", kind="eine Liste von Tabellen [[test]]")
@@ -173,6 +189,8 @@ def read(path):
         if program not in PROGRAMS:
             check.fail(messages.UNKNOWN_PROGRAM, program=messages.visible(program))
         arguments = ARGUMENTS[program]
+        if program == "windrate" and "criteria" in entry:
+            check.fail(messages.WINDRATE_CRITERIA)
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
         threshold = None
@@ -180,6 +198,9 @@ def read(path):
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
+        judged = criteria.judged(program, series_criteria.get(program),
+                                 criteria.read_table(entry["criteria"], program, check, "criteria.")
+                                 if "criteria" in entry else None)
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME)
@@ -196,5 +217,5 @@ def read(path):
             if name in seen:
                 check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold))
+            tests.append(Test(name, program, folder, values, threshold, judged))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

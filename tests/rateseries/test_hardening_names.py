@@ -8,6 +8,8 @@ FIFOs or files given as folders."""
 import json
 import os
 import re
+import subprocess
+import sys
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -48,7 +50,7 @@ class FolderNames(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["message"]) for t in tests],
-                         [("passed", None)] + [("failed", message) for _, message in cases])
+                         [("not_judged", None)] + [("failed", message) for _, message in cases])
 
     def test_a_symlink_is_named_by_its_link(self):
         (self.series.root / "verweis").symlink_to("peakrate")
@@ -73,7 +75,7 @@ class FolderNames(Case):
             with self.subTest(run=run):
                 code, _, err = support.run(["series.toml", "-o", longest, "--quiet"], cwd=self.series.root)
                 self.assertEqual(code, 0, err)
-                self.assertEqual(support.summary(self.series.root / longest)["tests"][0]["verdict"], "passed")
+                self.assertEqual(support.summary(self.series.root / longest)["tests"][0]["verdict"], "not_judged")
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
 
@@ -83,7 +85,8 @@ class SeriesFile(Case):
         for what, text, line in [
             ("top", "threshold = %s\n" % big + windrate_table("windrate"),
              'oben: "threshold" muss zwischen 0 und 100 liegen'),
-            ("test", windrate_table("windrate", threshold=int(big)), 'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
+            ("test", windrate_table("windrate", threshold=int(big)),
+             'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
             ("negative", windrate_table("windrate", threshold=-int(big)),
              'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
             ("float past the doubles", windrate_table("windrate", threshold="1e400").replace('"1e400"', "1e400"),
@@ -156,7 +159,7 @@ class Arguments(Case):
         self.assertIn("--help", first["message"])
         self.assertNotIn("Aufruf:", (self.report / "tests" / "001-windrate.txt").read_text(encoding="latin-1"))
         self.assertEqual((second["name"], second["command"], second["verdict"]),
-                         ("--json", ["peakrate", "--json", "--", "--json"], "passed"))
+                         ("--json", ["peakrate", "--json", "--", "--json"], "not_judged"))
 
     def test_every_argument_reaches_the_program_as_written(self):
         # A stand-in that writes what it got, one argument a line.
@@ -195,9 +198,17 @@ class Shown(Case):
             self.assertEqual(html.count('<td class="figures">%s</td>' % cells), 1, cells)  # the overview
             self.assertEqual(html.count("<dd>%s</dd>" % cells), 1, cells)  # the test's section
         self.assertIn("<dd>65.9 %</dd>", html)
-        failures = {case.get("name"): case.find("failure") for case in ET.parse(self.report / "junit.xml").iter("testcase")}
+        failures = {case.get("name"): case.find("failure")
+                    for case in ET.parse(self.report / "junit.xml").iter("testcase")}
         self.assertEqual(failures["streng"].get("message"), "u 65.9 % < 66 %, v 65.99 % < 66 %")
         self.assertIsNone(failures["mild"])
+        # rateplot's table of the same document follows the same rule.
+        (self.series.root / "knapp.json").write_bytes((self.report / "tests" / "001-streng.json").read_bytes())
+        table = subprocess.run([sys.executable, str(support.PROGRAMS / "rateplot"), "--threshold", "66", "-o",
+                                "reihe.svg", "knapp.json", "knapp.json"], cwd=self.series.root, check=False,
+                               stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        self.assertEqual(table.returncode, 1)
+        self.assertIn(b"  65.9   65.99   100.0  nein\n", table.stdout)
 
     def test_summary_and_overview_keep_the_documents_numbers(self):
         # The real peakrate: a reference maximum of 4.564e-305 makes ratios past 1e300.
@@ -211,7 +222,8 @@ class Shown(Case):
         self.assertEqual(code, 0, err)
         test = support.summary(self.report)["tests"][0]
         document = json.loads((self.report / test["document"]).read_text())
-        self.assertEqual(test["figures"]["cases"], [{"name": c["name"], "ratio": c["ratio"]} for c in document["cases"]])
+        self.assertEqual(test["figures"]["cases"],
+                         [{"name": c["name"], "ratio": c["ratio"]} for c in document["cases"]])
         self.assertGreater(test["figures"]["cases"][1]["ratio"], 1e300)
         self.assertIn('<td class="figures">ohne 1.00, lee 2.52e+300, luv 1.38e+300</td>',
                       (self.report / "report.html").read_text())

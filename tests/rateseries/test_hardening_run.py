@@ -161,7 +161,7 @@ class SignalAtTheSwap(Case):
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)
                 if code == 0:
-                    self.assertRegex(proc.stderr.decode(), r"^rateseries: 2 Tests: 2 bestanden")
+                    self.assertRegex(proc.stderr.decode(), r"^rateseries: 2 Tests: .* 2 nicht bewertet")
                 else:
                     self.assertEqual(proc.stderr, err)
                 tree = support.tree(self.report)

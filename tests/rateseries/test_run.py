@@ -61,22 +61,22 @@ class ExitCodes(Case):
         peak, prof = test_table("peakrate", "peakrate"), test_table("profrate", "profrate")
         # (what, series file, options, exit code, verdicts in order)
         cases = [
-            ("all pass", windrate_table("windrate", threshold=66) + peak + prof, (), 0,
-             ["passed", "passed", "passed"]),
+            ("all pass; no criterion judges profrate and peakrate", windrate_table("windrate", threshold=66) + peak +
+             prof, (), 0, ["passed", "not_judged", "not_judged"]),
             ("a rate equal to the threshold reaches it", windrate_table("windrate", threshold=V_RATE), (), 0,
              ["passed"]),
             ("just above it does not", windrate_table("windrate", threshold=83.34) + peak, (), 1,
-             ["below_threshold", "passed"]),
+             ["below_threshold", "not_judged"]),
             ("the test's threshold wins over the series'", "threshold = 10\n" +
              windrate_table("windrate", threshold=90), (), 1, ["below_threshold"]),
             ("nothing compared is no evidence", "threshold = 0\n" + windrate_table("leer"), (), 1,
              ["no_values"]),
             ("a failed program", "threshold = 50\n" + windrate_table("kaputt") + peak, (), 3,
-             ["failed", "passed"]),
+             ["failed", "not_judged"]),
             ("a failure wins over below the threshold", "threshold = 99.5\n" + windrate_table("windrate") +
              windrate_table("kaputt"), (), 3, ["below_threshold", "failed"]),
             ("a missing folder", test_table("profrate", "gibt-es-nicht"), (), 3, ["failed"]),
-            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["passed"]),
+            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["not_judged"]),
         ]
         for what, text, options, code, verdicts in cases:
             with self.subTest(what):
@@ -95,7 +95,7 @@ class ExitCodes(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in tests],
-                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("passed", 0, None)])
+                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, None)])
 
     def test_a_failed_program_gives_its_message(self):
         code, err = self.run_series("threshold = 50\n" + windrate_table("windrate", data="fehlt.dat"))
@@ -153,20 +153,27 @@ class Outputs(Case):
                 elif test["program"] == "peakrate":
                     self.assertEqual(test["figures"]["cases"], [{"name": c["name"], "ratio": c["ratio"]}
                                                                 for c in own["cases"]])
+                    self.assertEqual(test["verdict"], "not_judged")
                 else:
-                    self.assertEqual([p["measured_layers"] for p in test["figures"]["profiles"]],
-                                     [sum(1 for layer in p["layers"] if layer["measured"] is not None)
-                                      for p in own["profiles"]])
+                    measured = [sum(1 for layer in p["layers"] if layer["measured"] is not None)
+                                for p in own["profiles"]]
+                    self.assertEqual([p["measured_layers"] for p in test["figures"]["profiles"]], measured)
+                    self.assertEqual(test["figures"]["metrics"]["count"], sum(measured))
+                    # No measured layer is no evidence; otherwise no criterion judges it.
+                    self.assertEqual(test["verdict"], "not_judged" if sum(measured) else "no_values")
 
         suite = ET.parse(self.report / "junit.xml").getroot().find("testsuite")
         counts = doc["counts"]
-        self.assertEqual((int(suite.get("tests")), int(suite.get("failures")), int(suite.get("errors"))),
-                         (len(doc["tests"]), counts["below_threshold"] + counts["no_values"], counts["failed"]))
+        self.assertEqual((int(suite.get("tests")), int(suite.get("failures")), int(suite.get("errors")),
+                          int(suite.get("skipped"))),
+                         (len(doc["tests"]), counts["below_threshold"] + counts["criteria_missed"] + counts["no_values"],
+                          counts["failed"], counts["not_judged"]))
         cases = suite.findall("testcase")
         self.assertEqual([c.get("name") for c in cases], [t["name"] for t in doc["tests"]])
         for case, test in zip(cases, doc["tests"]):
             kinds = [child.tag for child in case]
-            self.assertEqual(kinds, {"passed": [], "failed": ["error"]}.get(test["verdict"], ["failure"]))
+            self.assertEqual(kinds, {"passed": [], "failed": ["error"], "not_judged": ["skipped"]}.get(
+                test["verdict"], ["failure"]))
 
     def test_names_with_html_characters_are_shown_as_text(self):
         self.series.copy_example("peakrate", "<script>alert(1)&amp")
@@ -278,7 +285,7 @@ class Programs(Case):
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
             ("failed", -signal.SIGSEGV, "windrate ist gescheitert (Exit-Code -11) und hat kein Dokument geschrieben"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
-            ("passed", 0, None)])
+            ("not_judged", 0, None)])
 
     def test_runaway_programs_are_ended(self):
         # Output without end, and a child left behind that holds standard output open.
@@ -425,6 +432,9 @@ class Example(unittest.TestCase):
         self.assertEqual([(t["name"], t["verdict"]) for t in support.summary(scratch.root / "bericht")["tests"]],
                          [("Windfeld", "passed"), ("Windfeld streng", "below_threshold"), ("profrate", "passed"),
                           ("peakrate", "passed")])
+        self.assertEqual([[c["figure"] for c in t["checks"]] for t in support.summary(scratch.root / "bericht")["tests"]],
+                         [["u", "v", "w"], ["u", "v", "w"], ["fb", "nmse", "fac2", "mg", "vg", "hit_rate"],
+                          ["lee", "luv"]])
 
 
 if __name__ == "__main__":
