@@ -21,6 +21,7 @@
 #include "gridfile/rows.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/vector_isa.h"
 
 using fuzz::check;
 
@@ -179,7 +180,7 @@ RuleRow rowByTokens(std::string_view line) {
 
 // readRow of `count` values against the token rule: each value bit for bit
 // and in turn, then the status and the column where the row ends.
-void checkRowOf(std::string_view line, const RuleRow& rule, int count) {
+[[gnu::always_inline]] inline void checkRowOf(std::string_view line, const RuleRow& rule, int count) {
   std::size_t stored = 0;
   const gridfile::RowResult row = gridfile::readRow(line, count, [&](int i, double value) {
     check(i == static_cast<int>(stored) + 1, "readRow skipped a value");
@@ -199,8 +200,7 @@ void checkRowOf(std::string_view line, const RuleRow& rule, int count) {
 // The row loops' values against the token rule: readRow of one value more
 // than the line's numbers, and of just its numbers; and the steps of a wind
 // field's line, nextPointValue first, then nextValue to the end.
-void checkRow(std::string_view line) {
-  const RuleRow rule = rowByTokens(line);
+[[gnu::always_inline]] inline void checkRowWith(std::string_view line, const RuleRow& rule) {
   const auto numbers = static_cast<int>(rule.values.size());
   checkRowOf(line, rule, numbers + 1);
   if (numbers > 0) checkRowOf(line, rule, numbers);
@@ -219,6 +219,18 @@ void checkRow(std::string_view line) {
     check(sameDouble(value, rule.values[n]), n == 0 ? "nextPointValue read a value other than the token's"
                                                     : "nextValue read a value other than the token's");
   }
+}
+
+// The checks built twice, as the readers build their row loops: for the
+// baseline and for processors with AVX2, which the programs take where they
+// run on one.
+void checkRowBaseline(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
+GRIDFILE_AVX2 void checkRowAvx2(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
+
+void checkRow(std::string_view line) {
+  const RuleRow rule = rowByTokens(line);
+  checkRowBaseline(line, rule);
+  if (gridfile::hasAvx2()) checkRowAvx2(line, rule);
 }
 
 void checkHeaderLine(std::string_view line) {
