@@ -133,7 +133,7 @@ def run(argv, programs_folder):
     try:
         results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
         run_ = Run(series.title, date.strftime("%Y-%m-%dT%H:%M:%SZ"), versions, results, pages,
-                   identity.of(series, args.anonymous))
+                   identity.of(series, args.anonymous), date if os.environ.get("SOURCE_DATE_EPOCH") else None)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

@@ -27,11 +27,14 @@ NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
+BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" sein, nicht \"{value}\""
 NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
 # Where in the series file: the whole file, or a test by number and name.
 TOP = "oben"
 TEST = "Test {number}"
 TEST_NAMED = "Test {number} ({name})"
+# ... and the line of the key, where the text shows it.
+AT_LINE = "{where}, Zeile {line}"
 
 # The programs and the output folder.
 PROGRAM_MISSING = "{program} nicht gefunden in {folder}"
@@ -49,7 +52,7 @@ UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH,
        # What the guard says for an interrupt or a fault of the interpreter.

@@ -9,7 +9,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import identity as identity_, messages, verdicts
+from rateseries import identity as identity_, messages, nullmodel, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_LIMIT lines only
@@ -17,9 +17,9 @@ TEMPLATES = Path(__file__).resolve().parent / "templates"
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.FAILED: "✘"}
-# The verdicts the header counts even at 0; the others only where they occur.
-ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.EXPECTED_FAILURE: "⊘",
+           verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
+OMITTED = "{count} Zeilen ausgelassen; der ganze Bericht steht in tests/{stem}.txt."
 # Where a folder's name may break in the overview: after each separator.
 _SEPARATOR = re.compile(r"([/\\])")
 # What a CSS string may hold as it stands; everything else is a hex escape.
@@ -72,12 +72,24 @@ def _windrate_cells(figures):
     return cells
 
 
+def speed_cell(figures):
+    """The normalisation speed, as windrate's report rounds it."""
+    speed = figures.get("normalisation_speed")
+    return "Normierung %s m/s" % ("%.2f" % speed if speed is not None else "–")
+
+
+def null_cells(figures):
+    """The null model's hit rate of each compared component."""
+    return ["%s %s %%" % (c, percent(score["null_hit_rate"]))
+            for c, score in figures["components"].items() if score["compared"] > 0]
+
+
 def figure_cells(result):
     """The test's figures in the report's rounding, one short text each."""
     if result.figures is None:
         return []
     if result.test.program == "windrate":
-        return _windrate_cells(result.figures)
+        return _windrate_cells(result.figures) + [speed_cell(result.figures)]
     if result.test.program == "peakrate":
         return ["%s %s" % (case["name"], "%.2f" % case["ratio"] if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
@@ -85,7 +97,9 @@ def figure_cells(result):
             for p in result.figures["profiles"]]
 
 
-def _text_report(result):
+def text_report(result):
+    """The program's text report as the report and junit.xml show it: long
+    ones cut to head and tail, control characters as escapes."""
     if result.text is None:
         return None
     lines = result.text.decode("latin-1").splitlines()
@@ -94,7 +108,8 @@ def _text_report(result):
         omitted = len(lines) - LISTING_HEAD - LISTING_TAIL
         lines = lines[:LISTING_HEAD] + ["…"] + lines[-LISTING_TAIL:]
     return {"text": "\n".join(messages.visible(line) for line in lines), "lines": len(lines) - (1 if omitted else 0)
-            + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES}
+            + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES,
+            "note": OMITTED.format(count=omitted, stem=result.stem) if omitted else None}
 
 
 def _test_view(result):
@@ -114,10 +129,10 @@ def _test_view(result):
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
-        "report": _text_report(result),
+        "report": text_report(result),
         "report_anchor": "report-%d" % result.number,
-        "weak": None,
-        "null_cells": [],
+        "weak": nullmodel.weak_text(result),
+        "null_cells": null_cells(result.figures) if result.test.program == "windrate" and result.figures else [],
         "stem": result.stem,
     }
 
@@ -144,12 +159,6 @@ def _identity_view(identity, results):
     }
 
 
-def shown_counts(counts):
-    """(verdict, count) as the header lists them: the four of every run,
-    a rarer verdict only where a test has it."""
-    return [(v, counts[v]) for v in verdicts.ALL if v in ALWAYS_COUNTED or counts[v]]
-
-
 def render(run, date_shown):
     counts = run.counts
     tests = [_test_view(r) for r in run.results]
@@ -158,7 +167,7 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
-        shown_counts=shown_counts(counts),
+        shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,

@@ -3,6 +3,7 @@ whole run's facts (title, date, versions, exit code)."""
 
 import re
 from dataclasses import dataclass
+from datetime import datetime
 
 from rateseries import verdicts
 from rateseries.identity import Identity
@@ -21,6 +22,8 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    started: datetime | None = None  # when its program started, in the machine's zone
+    seconds: float | None = None  # the program's wall time (its --json run)
 
     @property
     def stem(self):
@@ -38,6 +41,7 @@ class Run:
     results: list
     summary_svgs: list  # the summary figure's pages
     identity: Identity
+    fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
 
     @property
     def verdicts(self):

@@ -56,9 +56,10 @@ def _result(number, test, outcome, figure):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.FAILED if failure is not None else verdicts.of(test.program, test.threshold, figures)
+    verdict = verdicts.expected(test.expect, verdicts.FAILED if failure is not None
+                                else verdicts.of(test.program, test.threshold, figures))
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg)
+                  outcome.document, outcome.text, svg, outcome.started, outcome.seconds)
 
 
 def _summary_rows(results):

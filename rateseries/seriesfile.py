@@ -9,12 +9,12 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages
+from rateseries import messages, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
-OPTIONAL = {"windrate": ("name", "threshold"), "profrate": ("name",), "peakrate": ("name",)}
+OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "expect"), "peakrate": ("name", "expect")}
 WILDCARDS = set("*?[")
 
 
@@ -25,6 +25,7 @@ class Test:
     folder: str  # as the program gets it, relative to the series file's folder
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
+    expect: str | None = None  # "failed": the program is meant to fail
 
 
 @dataclass(frozen=True)
@@ -38,19 +39,28 @@ class Series:
 
 
 class _Checker:
-    """Type checks that know where in the file they are."""
+    """Type checks that know where in the file they are: the file, the test
+    by number and name, and the line of the key at fault."""
 
-    def __init__(self, file, where):
+    def __init__(self, file, where, text, table):
         self.file = file
         self.where = where
+        self.text_of_file = text
+        self.table = table  # as tomllines.key_line takes it
 
-    def fail(self, template, **fields):
-        raise messages.Failure(template.format(file=self.file, where=self.where, **fields))
+    def fail(self, template, at=None, **fields):
+        """Fails with `template`, naming the line of the key `at` (of the
+        table's header where `at` is None) where the text shows it."""
+        where = self.where
+        line = tomllines.key_line(self.text_of_file, self.table, at) if at is not None or self.table else None
+        if line is not None:
+            where = messages.AT_LINE.format(where=where, line=line)
+        raise messages.Failure(template.format(file=self.file, where=where, **fields))
 
     def keys(self, table, allowed, required):
         for key in table:
             if key not in allowed:
-                self.fail(messages.UNKNOWN_KEY, key=messages.visible(key))
+                self.fail(messages.UNKNOWN_KEY, at=key, key=messages.visible(key))
         for key in required:
             if key not in table:
                 self.fail(messages.MISSING_KEY, key=key)
@@ -58,17 +68,17 @@ class _Checker:
     def text(self, table, key):
         value = table[key]
         if not isinstance(value, str) or value == "":
-            self.fail(messages.WRONG_TYPE, key=key, kind="ein nicht leerer Text")
+            self.fail(messages.WRONG_TYPE, at=key, key=key, kind="ein nicht leerer Text")
         if "\0" in value:
-            self.fail(messages.WRONG_TYPE, key=key, kind="ein Text ohne Nullzeichen")
+            self.fail(messages.WRONG_TYPE, at=key, key=key, kind="ein Text ohne Nullzeichen")
         return value
 
     def threshold(self, table):
         value = table["threshold"]
         if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-            self.fail(messages.WRONG_TYPE, key="threshold", kind="eine Zahl")
+            self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
         if not 0 <= value <= 100:
-            self.fail(messages.BAD_THRESHOLD)
+            self.fail(messages.BAD_THRESHOLD, at="threshold")
         return float(value)
 
 
@@ -83,7 +93,7 @@ def _parse(path):
     except UnicodeDecodeError as e:
         raise messages.Failure(messages.NOT_UTF8.format(file=shown, reason=e.reason)) from None
     try:
-        return shown, tomllib.loads(text)
+        return shown, text, tomllib.loads(text)
     except tomllib.TOMLDecodeError as e:
         # tomllib's message carries the line and the column.
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason=e)) from None
@@ -102,7 +112,7 @@ def _folders(base, pattern, check):
         for match in glob.glob(os.path.join(glob.escape(str(base)), pattern))
         if os.path.isdir(match))
     if not matches:
-        check.fail(messages.NO_MATCH, pattern=messages.visible(pattern))
+        check.fail(messages.NO_MATCH, at="folder", pattern=messages.visible(pattern))
     return matches
 
 
@@ -112,16 +122,16 @@ def _name_ok(name):
 
 def read(path):
     """The checked series of the file `path`."""
-    shown, doc = _parse(path)
+    shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
-    top = _Checker(shown, messages.TOP)
+    top = _Checker(shown, messages.TOP, text, ())
     top.keys(doc, ("title", "model", "description", "threshold", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
-        top.fail(messages.WRONG_TYPE, key="test", kind="eine Liste von Tabellen [[test]]")
+        top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
     if not entries:
         raise messages.Failure(messages.NO_TESTS.format(file=shown))
 
@@ -129,12 +139,12 @@ def read(path):
     for number, entry in enumerate(entries, 1):
         named = entry.get("name") if isinstance(entry.get("name"), str) else None
         check = _Checker(shown, messages.TEST_NAMED.format(number=number, name=messages.visible(named))
-                         if named else messages.TEST.format(number=number))
+                         if named else messages.TEST.format(number=number), text, ("test", number))
         if "program" not in entry:
             check.fail(messages.MISSING_KEY, key="program")
         program = check.text(entry, "program")
         if program not in PROGRAMS:
-            check.fail(messages.UNKNOWN_PROGRAM, program=messages.visible(program))
+            check.fail(messages.UNKNOWN_PROGRAM, at="program", program=messages.visible(program))
         arguments = ARGUMENTS[program]
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
@@ -145,7 +155,10 @@ def read(path):
                 check.fail(messages.NO_THRESHOLD)
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
-            check.fail(messages.BAD_NAME)
+            check.fail(messages.BAD_NAME, at="name")
+        expect = check.text(entry, "expect") if "expect" in entry else None
+        if expect is not None and expect != verdicts.EXPECT_FAILED:
+            check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(expect))
         folders = _folders(base, check.text(entry, "folder"), check)
         if named is not None and len(folders) > 1:
             # One name for several folders: each test gets the folder's name after it.
@@ -159,7 +172,8 @@ def read(path):
                      for folder in folders]
         for name, folder in zip(names, folders):
             if name in seen:
-                check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))
+                check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
+                           name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold))
+            tests.append(Test(name, program, folder, values, threshold, expect))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

@@ -13,6 +13,7 @@ def _test(result):
         "command": [messages.shown(a) for a in result.command],
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
+        "expect": result.test.expect,
         "figures": result.figures,
         "verdict": result.verdict,
         "message": result.message,
