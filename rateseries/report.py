@@ -22,6 +22,7 @@ SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "�
 OMITTED = "{count} Zeilen ausgelassen; der ganze Bericht steht in tests/{stem}.txt."
 # Where a folder's name may break in the overview: after each separator.
 _SEPARATOR = re.compile(r"([/\\])")
+LONG_PART = 30
 # What a CSS string may hold as it stands; everything else is a hex escape.
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
@@ -40,13 +41,15 @@ def inline_svg(data, prefix):
 
 def folder_wrapped(folder):
     """A folder's name that breaks after a "/" or "\\" only: each part
-    between them kept on one line, a break opportunity after each separator."""
+    between them kept on one line, a break opportunity after each separator.
+    A part longer than a column can be (LONG_PART) breaks where it must,
+    rather than push the overview off the page."""
     parts = []
     for part in _SEPARATOR.split(folder):
         if _SEPARATOR.fullmatch(part):
             parts.append(Markup("%s<wbr>") % part)
         elif part:
-            parts.append(Markup('<span class="part">%s</span>') % part)
+            parts.append(Markup('<span class="%s">%s</span>') % ("long" if len(part) > LONG_PART else "part", part))
     return Markup("").join(parts)
 
 

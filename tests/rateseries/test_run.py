@@ -23,19 +23,7 @@ from support import test_table, windrate_table
 V_RATE = 75 / 90 * 100
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.series = support.SeriesFolder()
-        self.addCleanup(self.series.remove)
-        for program in ("windrate", "profrate", "peakrate"):
-            self.series.copy_example(program)
-
-    def run_series(self, text, *options, env=None):
-        path = self.series.write(text)
-        code, out, err = support.run([path.name, *options], cwd=self.series.root, env=env)
-        self.assertEqual(out, "")
-        return code, err
-
+class Case(support.ExamplesCase):
     def fake_bin(self, **scripts):
         """A --bin folder: each program named a shell script, the others the built ones."""
         folder = self.series.root / "fake-bin"

@@ -44,6 +44,12 @@ BAD_FILES = [
     ("no tests", "title = 'leer'\n", "keine Tests ([[test]] fehlt)"),
     ("nested too deep", "a = " + "[" * 100000 + "]" * 100000 + "\n", "kein gültiges TOML (zu tief verschachtelt)"),
     ("test not a table list", "test = 3\n", 'oben, Zeile 1: "test" muss eine Liste von Tabellen [[test]] sein'),
+    ("expect other than failed", test_table("profrate", "profrate", expect="passed"),
+     'Test 1, Zeile 4: "expect" kann nur "failed" sein, nicht "passed"'),
+    ("model not a string", "model = 3\n" + GOOD_WINDRATE, 'oben, Zeile 1: "model" muss ein nicht leerer Text sein'),
+    ("the key's line past a multi-line text that looks like tests",
+     'description = """\n[[test]]\nthreshold = 1\n"""\nthreshold = 50\n' + test_table("profrate", "profrate") +
+     windrate_table("windrate", threshold=200), 'Test 2, Zeile 14: "threshold" muss zwischen 0 und 100 liegen'),
 ]
 
 
