@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "gridfile/failure.h"
+#include "gridfile/inputs.h"
 
 namespace gridfile {
 
@@ -19,9 +22,23 @@ std::unique_ptr<char[]> allocateBuffer(std::size_t capacity) {
 LineReader::LineReader(std::string path)
     : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")), capacity_(kBlockSize) {
   if (file_ == nullptr) throw cannotRead(path_);
+  // A folder opens on Linux and fails only at its first read, where Windows
+  // refuses to open it: either way it is a file that could not be opened,
+  // and not an input of the run.
+  struct stat status;
+  if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+    close();
+    throw cannotRead(path_);
+  }
   // The buffer is ours: stdio's own would only add a second copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  buffer_ = allocateBuffer(capacity_);
+  try {
+    noteInput(path_);
+    buffer_ = allocateBuffer(capacity_);
+  } catch (...) {
+    close();
+    throw;
+  }
 }
 
 LineReader::~LineReader() { close(); }

@@ -27,7 +27,8 @@ namespace gridfile {
 // the row loops may look at a word of text at a time.
 class LineReader {
  public:
-  // Opens `path` for reading; throws cannotRead(path) if it can't.
+  // Opens `path` for reading and notes it as an input of the run
+  // (noteInput); throws cannotRead(path) if it can't.
   explicit LineReader(std::string path);
   ~LineReader();
   LineReader(const LineReader&) = delete;

@@ -32,9 +32,16 @@ inline __m128i fieldDigitLanes() { return _mm_setr_epi8(0, 0, -1, 0, -1, -1, -1,
 
 // The characters of the field's marks: blanks, point, "e" (folded to lower
 // case by fieldFold) and a plus, or a minus in place of the sign and the
-// blank before the digits. A blank behind the field ends its token.
-inline __m128i fieldChars() { return _mm_setr_epi8(' ', ' ', 0, '.', 0, 0, 0, 'e', '+', 0, 0, ' ', 0, 0, 0, 0); }
-inline __m128i fieldMinusChars() { return _mm_setr_epi8(0, '-', 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0); }
+// blank before the digits. A blank behind the field ends its token. Every
+// lane of the field holds a character the field allows there, a digit in
+// the digits' lanes: a byte that equals no lane's character (a NUL, say) is
+// then never taken for a mark.
+inline __m128i fieldChars() {
+  return _mm_setr_epi8(' ', ' ', '0', '.', '0', '0', '0', 'e', '+', '0', '0', ' ', 0, 0, 0, 0);
+}
+inline __m128i fieldMinusChars() {
+  return _mm_setr_epi8(' ', '-', '0', '.', '0', '0', '0', 'e', '-', '0', '0', ' ', 0, 0, 0, 0);
+}
 inline __m128i fieldFold() { return _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 // The weights of the digits in the mantissa (bytes 2, 4, 5, 6) and in the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gridfile/failure.h"
+#include "gridfile/inputs.h"
 #include "gridfile/print.h"
 #include "gridfile/program.h"
 #include "gridfile/report.h"
@@ -20,6 +21,7 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
   gridfile::Json cases = gridfile::Json::array();
   if (report.json) {
     gridfile::setMember(report, "folder", gridfile::textFromBytes(folder));
+    gridfile::listInputs(report);
     gridfile::setMember(report, "cases", cases);
   } else {
     gridfile::print("Test %s:\n", folder.c_str());

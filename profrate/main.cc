@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gridfile/inputs.h"
 #include "gridfile/print.h"
 #include "gridfile/program.h"
 #include "gridfile/report.h"
@@ -19,6 +20,7 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
   gridfile::Json profiles = gridfile::Json::array();
   if (report.json) {
     gridfile::setMember(report, "folder", gridfile::textFromBytes(folder));
+    gridfile::listInputs(report);
     gridfile::setMember(report, "profiles", profiles);
   } else {
     // The banner opens the output of failed runs too.

@@ -57,7 +57,6 @@ class WindrateReport:
     components: dict  # "u", "v", "w" -> Component
     points: list
     clipped: list = field(default_factory=list)  # (field, value as read) of each clipped value
-    normalisation_speed: Optional[float] = None  # m/s; None where not finite or not given
 
 
 @dataclass
@@ -206,12 +205,8 @@ def _windrate(read, doc):
         if len(hit) != 3 or any(h is not None and not isinstance(h, bool) for h in hit):
             raise _Malformed(where + ".hit")
         points.append(Point(values["reference"], values["model"], hit, tuple(marks)))
-    # Not drawn: read where given, the figures do without it.
-    speed = read.real_member(doc, "normalisation_speed", "", -AXIS_LIMIT, AXIS_LIMIT, clip=True, nullable=True) \
-        if "normalisation_speed" in doc else None
     return WindrateReport("", read.text(doc, "folder", ""), read.text(doc, "wind_field", ""),
-                          read.text(doc, "reference_data", ""), W, D, components, points,
-                          normalisation_speed=speed)
+                          read.text(doc, "reference_data", ""), W, D, components, points)
 
 
 def _layer(read, entry, where):

@@ -1,14 +1,35 @@
 """peakrate's three building cases as bars of Cm/Cm0, with error bars from
-the deviation and the distance of the maximum written on each bar."""
+the deviation and the distance of the maximum written on each bar; in a
+series with criteria, each bounded case's [low, high] as dashed lines
+across its bar."""
 
-from rateplot import style
+from rateplot import documents, style
+
+BOUNDS_LABEL = "Kriterium"
 
 
 def distance_label(case):
     return "Abstand\n%.0f m" % case.distance if case.distance is not None else ""
 
 
-def draw(report, heading=None):
+def _bounds(ax, names, bounds):
+    """Dashed lines at the low and high end of each bounded case's range,
+    one collection for all (drawn at the axis limit beyond it)."""
+    ys, starts, ends = [], [], []
+    for n, name in enumerate(names):
+        if name not in bounds:
+            continue
+        for value in bounds[name]:
+            ys.append(max(-documents.AXIS_LIMIT, min(documents.AXIS_LIMIT, value)))
+            starts.append(n - 0.42)
+            ends.append(n + 0.42)
+    if ys:
+        ax.hlines(ys, starts, ends, colors=style.MEASURED, linestyles="dashed", linewidth=1.6, label=BOUNDS_LABEL)
+        ax.legend(loc="upper right", fontsize="small")
+
+
+def draw(report, heading=None, bounds=None):
+    """The figure; `bounds`: case name -> (low, high) to draw."""
     figure = style.new_figure(7, 5)
     ax = figure.subplots()
     # Cut and escaped like every name; placed by number, so two equal names stay two bars.
@@ -20,6 +41,7 @@ def draw(report, heading=None):
     ax.bar_label(bars, [distance_label(case) for case in report.cases], label_type="center", color="white")
     ax.set_xticks(range(len(names)), names)
     ax.axhline(1.0, color="black", linewidth=0.6)
+    _bounds(ax, [case.name for case in report.cases], bounds or {})
     ax.set_ylabel("Maximum Cm/Cm0")
     ax.set_xlabel("Fall")
     style.title(figure, heading, "Test %s: Konzentrationsmaxima der Gebäudefälle" % style.name(report.folder))

@@ -4,6 +4,7 @@ component reaches the threshold. rateseries builds the same rows."""
 
 from dataclasses import dataclass
 
+from rateplot import rates
 from rateplot.documents import COMPONENTS
 from rateplot.messages import visible
 
@@ -38,9 +39,9 @@ def table(rows):
     or "nein" for the threshold (the rows share one)."""
     names = [visible(row.name) for row in rows]
     width = max([len("Test")] + [len(n) for n in names])
-    lines = ["%-*s %7s %7s %7s  >= %s %%" % (width, "Test", *COMPONENTS, "%g" % rows[0].threshold)]
+    lines = ["%-*s %7s %7s %7s  >= %s %%" % (width, "Test", *COMPONENTS, rates.threshold_text(rows[0].threshold))]
     for name, row in zip(names, rows):
-        cells = ["%.1f" % row.rates[c] if c in row.rates else "-" for c in COMPONENTS]
+        cells = [rates.rate_text(row.rates[c], row.threshold) if c in row.rates else "-" for c in COMPONENTS]
         verdict = "ja" if reaches(row.rates, row.threshold) else "nein"
         lines.append("%-*s %7s %7s %7s  %s" % (width, name, *cells, verdict))
     return "\n".join(lines) + "\n"

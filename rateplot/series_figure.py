@@ -54,7 +54,8 @@ def _row(ax, y, row, labelled):
         labelled.add(c)
         if below:
             labelled.add(BELOW_LABEL)
-        ax.text(rate + 1, centre, "%s %s %%" % (c, style.percent(rate)), va="center", ha="left", fontsize="small")
+        ax.text(rate + 1, centre, "%s %s %%" % (c, style.percent(rate, row.threshold)), va="center", ha="left",
+                fontsize="small")
 
 
 def _page(rows, heading, number, count, total):

@@ -13,6 +13,7 @@ matplotlib.rcParams["text.parse_math"] = False
 
 from matplotlib.figure import Figure  # noqa: E402
 
+from rateplot import rates  # noqa: E402
 from rateplot.messages import visible  # noqa: E402
 
 DPI = 100
@@ -51,9 +52,10 @@ def number(value):
     return "%g" % value
 
 
-def percent(value):
-    """A hit rate as the report prints it, rounded to a whole percent."""
-    return "%.0f" % value
+def percent(value, threshold=None):
+    """A hit rate as a figure prints it: a whole percent, more decimals
+    where these would cross `threshold` (rates.rate_text)."""
+    return rates.rate_text(value, threshold, decimals=0)
 
 
 def title(figure, heading, text):

@@ -12,10 +12,10 @@ import re
 import os
 import signal
 import sys
-from datetime import datetime, timezone
 from pathlib import Path
 
-from rateseries import identity, junit, messages, output, programs, report, runner, series_run, seriesfile, summary
+from rateseries import (dates, identity, junit, messages, output, programs, report, runner, series_run, seriesfile,
+                        summary)
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -85,18 +85,6 @@ def _parser():
     return parser
 
 
-def run_date():
-    """When the run was, in UTC: SOURCE_DATE_EPOCH fixes it, so that the same
-    inputs give the same bytes."""
-    epoch = os.environ.get("SOURCE_DATE_EPOCH")
-    if epoch:
-        try:
-            return datetime.fromtimestamp(int(epoch), timezone.utc)
-        except (ValueError, OverflowError, OSError):
-            raise messages.Failure(messages.BAD_EPOCH.format(value=messages.visible(epoch))) from None
-    return datetime.now(timezone.utc).replace(microsecond=0)
-
-
 def _show_help():
     try:
         if sys.stdout is None:
@@ -119,21 +107,27 @@ def run(argv, programs_folder):
         return messages.PASSED
     if args.series is None:
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
-    date = run_date()
+    date = dates.run_date()
     series = seriesfile.read(args.series)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
-    inputs = [series.path] + [base / t.folder for t in series.tests if (base / t.folder).exists()]
+    # os.path.exists, not Path.exists: a name too long for the system is no
+    # input here and fails its own test.
+    inputs = [series.path] + [base / t.folder for t in series.tests if os.path.exists(base / t.folder)]
     shown = args.output if args.output is not None else output.default(series.path)
-    target = output.check(shown, inputs)
+    try:
+        target = output.check(shown, inputs)
+    except OSError as e:  # a name the system refuses (too long): one line, as any unusable output folder
+        raise messages.Failure(messages.WRITE_FAILED.format(path=messages.shown(os.fsdecode(shown)),
+                                                            reason=messages.rateplot_messages.reason(e))) from None
     versions = {program: programs.version(path, runner.Children()) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)
     try:
         results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
-        run_ = Run(series.title, date.strftime("%Y-%m-%dT%H:%M:%SZ"), versions, results, pages,
-                   identity.of(series, args.anonymous), date if os.environ.get("SOURCE_DATE_EPOCH") else None)
+        run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
+                   date if dates.fixed() else None)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)
@@ -141,7 +135,7 @@ def run(argv, programs_folder):
                 building.write("tests/%s.txt" % result.stem, result.text)
             if result.svg is not None:
                 building.write("tests/%s.svg" % result.stem, result.svg)
-        building.write("report.html", report.render(run_, date.strftime("%d.%m.%Y, %H:%M UTC")))
+        building.write("report.html", report.render(run_, dates.shown(date)))
         building.write("junit.xml", junit.render(run_))
         building.write(output.MARK, summary.render(run_))
         building.commit()

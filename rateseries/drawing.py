@@ -6,10 +6,11 @@ SVG, so a test with 100,000 points stays a few hundred KB."""
 import dataclasses
 import gc
 import io
+import json
 
 import matplotlib
 
-from rateplot import documents, output, style
+from rateplot import documents, output, peakrate_figure, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
 from rateseries import facts
@@ -38,15 +39,21 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document):
-    """(facts, svg bytes) of a test's document; a document rateplot refuses
-    raises rateplot's Failure with its one-line reason."""
+def test_figure(name, document, judged):
+    """(facts, svg bytes) of a test's document, judged by `judged`
+    (criteria.Judged: profrate's parameters, peakrate's bounds drawn); a
+    document rateplot refuses raises rateplot's Failure with its one-line
+    reason."""
     report = documents.parse(name, document)
     # The figure is labelled by the test's name, as the whole report is.
-    figure = FIGURES[type(report)](dataclasses.replace(report, folder=name))
+    renamed = dataclasses.replace(report, folder=name)
+    if isinstance(report, documents.PeakrateReport):
+        figure = peakrate_figure.draw(renamed, bounds={b.figure: (b.low, b.high) for b in judged.bounds})
+    else:
+        figure = FIGURES[type(report)](renamed)
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
         _rasterise(figure)
-    return facts.of(report), _svg(figure)
+    return facts.of(report, json.loads(document), judged.parameters), _svg(figure)
 
 
 def _warm_up():

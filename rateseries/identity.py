@@ -8,7 +8,7 @@ import os
 import socket
 from dataclasses import dataclass
 
-from rateseries import messages
+from rateseries import messages, rates
 
 OWN_THRESHOLDS = "{threshold} % ({count} {tests} mit eigener Schwelle)"
 ONLY_OWN = "je Test eigene"
@@ -53,7 +53,7 @@ def threshold_text(identity, has_windrate):
         return None
     if identity.threshold is None:
         return ONLY_OWN
-    shown = "%g" % identity.threshold
+    shown = rates.threshold_text(identity.threshold)
     if identity.own_thresholds == 0:
         return shown + " %"
     return OWN_THRESHOLDS.format(threshold=shown, count=identity.own_thresholds,

@@ -29,8 +29,19 @@ BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeich
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
 BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" sein, nicht \"{value}\""
 NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
-# Where in the series file: the whole file, or a test by number and name.
+# The criteria, in [criteria.PROGRAM] or a test's [test.criteria].
+UNKNOWN_FIGURE = "{file}: {where}: unbekannte Kennzahl \"{key}\" (erlaubt: {allowed})"
+WRONG_PROGRAM = "{file}: {where}: \"{key}\" ist kein Kriterium für {program} (erlaubt: {allowed})"
+WINDRATE_CRITERIA = "{file}: {where}: windrate hat keine \"criteria\", sein Kriterium ist \"threshold\""
+UNKNOWN_PRESET = "{file}: {where}: \"{key}\": unbekannte Vorgabe \"{preset}\" ({presets})"
+BAD_BOUND = "{file}: {where}: \"{key}\" muss eine endliche Zahl oder [unten, oben] sein"
+BAD_RANGE = "{file}: {where}: \"{key}\" muss [unten, oben] aus zwei endlichen Zahlen sein"
+LOW_ABOVE_HIGH = "{file}: {where}: \"{key}\": unten {low} liegt über oben {high}"
+BAD_PARAMETER = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab {low} sein"
+BAD_PARAMETER_RANGE = "{file}: {where}: \"{key}\" muss eine Zahl von {low} bis {high} sein"
+# Where in the series file: the whole file, a criteria table, or a test by number and name.
 TOP = "oben"
+CRITERIA_TABLE = "[criteria.{program}]"
 TEST = "Test {number}"
 TEST_NAMED = "Test {number} ({name})"
 # ... and the line of the key, where the text shows it.
@@ -40,7 +51,9 @@ AT_LINE = "{where}, Zeile {line}"
 PROGRAM_MISSING = "{program} nicht gefunden in {folder}"
 PROGRAMS_UNKNOWN = "ohne installiertes bin/ braucht rateseries --bin ORDNER"
 OUTPUT_IS_FILE = "{path}: ist kein Ordner"
+NOT_A_FOLDER = OUTPUT_IS_FILE  # the same words for a test's folder, which fails its test
 OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht überschrieben"
+OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
@@ -50,11 +63,15 @@ MISSING_ARGUMENT = rateplot_messages.MISSING_ARGUMENT  # one text for both comma
 NO_SERIES = "keine Testreihe angegeben"
 UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
+EPOCH_OUT_OF_RANGE = "SOURCE_DATE_EPOCH={value} liegt nicht zwischen den Jahren 1 und 9999"
+OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
-       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, BAD_PARAMETER,
+       BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

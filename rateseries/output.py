@@ -1,7 +1,9 @@
 """The output folder: checked before anything runs (not a file, not an
-input, not a folder rateseries did not write), built in a temporary folder
-beside it and put in its place at the end, so that an interrupted or failed
-run leaves the previous report as it was and never half a report."""
+input nor inside one, not a folder holding anything rateseries did not
+write), built in a temporary folder beside it and put in its place at the
+end, so that an interrupted or failed run leaves the previous report as it
+was and never half a report. The report lists what it holds in its
+manifest, so that the next run knows every entry it may remove."""
 
 import contextlib
 import errno
@@ -10,15 +12,21 @@ import os
 import shutil
 import signal
 import tempfile
-from pathlib import Path
+from pathlib import Path, PurePosixPath
 
 from rateseries import messages
 from rateseries.messages import rateplot_messages
 
 MARK = "summary.json"
-# Everything a report folder holds; a file beside them is the user's and
-# would be lost with the old report.
-CONTENTS = {"report.html", MARK, "junit.xml", "tests"}
+# The temporary folders beside the output folder: a short name of their own,
+# so that an output name as long as the system allows still has room.
+TEMPORARY = ".rateseries-"
+# Every file the run wrote into the report, by its path inside it.
+MANIFEST = "manifest.json"
+# What a report of a rateseries without manifests holds: these three,
+# and in tests/ each test's document and figure as summary.json names them,
+# the text report beside the document.
+EARLIER_FILES = {"report.html", MARK, "junit.xml"}
 
 
 def default(series_path):
@@ -31,21 +39,94 @@ def _inside(path, folder):
     return path == folder or folder in path.parents
 
 
-def _is_report(folder):
+def _ours(path):
+    """The JSON object in the file `path` when rateseries wrote it, else None."""
     try:
-        if not {entry.name for entry in folder.iterdir()} <= CONTENTS:
-            return False
-        doc = json.loads((folder / MARK).read_text(encoding="utf-8"))
+        if not path.is_file() or path.is_symlink():
+            return None
+        doc = json.loads(path.read_text(encoding="utf-8"))
     except (OSError, ValueError, RecursionError):
-        return False
-    return isinstance(doc, dict) and doc.get("program") == "rateseries"
+        return None
+    return doc if isinstance(doc, dict) and doc.get("program") == "rateseries" else None
+
+
+def written(folder):
+    """The paths (relative, with "/") of the files rateseries wrote into the
+    report `folder`: from its manifest, or for a report without one from
+    its summary.json; None when `folder` is no report of rateseries."""
+    folder = Path(folder)
+    manifest = _ours(folder / MANIFEST)
+    if manifest is not None:
+        files = manifest.get("files")
+        if isinstance(files, list) and all(isinstance(f, str) for f in files):
+            return set(files) | {MANIFEST}
+        return None
+    summary = _ours(folder / MARK)
+    if summary is None:
+        return None
+    files = set(EARLIER_FILES)
+    tests = summary.get("tests")
+    for test in tests if isinstance(tests, list) else []:
+        for key in ("document", "figure"):
+            name = test.get(key) if isinstance(test, dict) else None
+            if isinstance(name, str) and name.startswith("tests/"):
+                files.add(name)
+                if key == "document" and name.endswith(".json"):
+                    files.add(name[:-len(".json")] + ".txt")
+    return files
+
+
+def is_report(folder):
+    return written(folder) is not None
+
+
+def foreign_entry(folder):
+    """The first entry, at any depth, of the report `folder` that rateseries
+    did not write there (a symlink, a folder or file of the user's, a file
+    where it wrote a folder), as a path inside it; None when there is none.
+    OSError when a folder inside cannot be read."""
+    files = written(folder)
+    if files is None:
+        return "."
+    # Every folder on the way to a file written.
+    folders = {str(parent) for name in files for parent in PurePosixPath(name).parents} - {"."}
+    # A stack, not recursion: a folder nested deeper than the interpreter's limit is told, not a crash.
+    pending = [""]
+    while pending:
+        inside = pending.pop()
+        with os.scandir(Path(folder) / inside) as entries:
+            for entry in sorted(entries, key=lambda e: e.name):
+                name = inside + entry.name
+                if entry.is_dir(follow_symlinks=False) and name in folders:
+                    pending.append(name + "/")
+                elif not (entry.is_file(follow_symlinks=False) and name in files):
+                    return name
+    return None
+
+
+def check_replaceable(path, shown):
+    """Refuses the existing folder `path` unless it is empty or a report
+    whose every entry rateseries wrote: replacing it removes them all."""
+    try:
+        if not any(path.iterdir()):
+            return
+        foreign = foreign_entry(path)
+    except OSError as e:
+        raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=e.strerror or e)) from None
+    if foreign == ".":
+        raise messages.Failure(messages.OUTPUT_NOT_REPORT.format(path=shown))
+    if foreign is not None:
+        raise messages.Failure(messages.OUTPUT_FOREIGN.format(path=shown, entry=messages.shown(foreign)))
 
 
 def check(target, inputs):
-    """The output folder `target` as an absolute path, refused when it is a
-    file, is or holds one of `inputs` (series file, test folders), which
-    putting the new report in its place would remove, or is a folder with
-    content that no run of rateseries wrote. Inside a test folder it may lie."""
+    """The output folder `target` as an absolute path, refused when it is
+    empty text, a file, is or holds one of `inputs` (series file, test
+    folders), which putting the new report in its place would remove, lies
+    inside one (the next run would read the report as a test's data), or is
+    a folder with an entry that no run of rateseries wrote."""
+    if os.fsdecode(target) == "":
+        raise messages.Failure(messages.USAGE_LINE.format(message=messages.OUTPUT_EMPTY))
     shown = messages.shown(os.fsdecode(target))
     path = Path(os.path.realpath(target))
     # lexists: a symlink loop is there but no folder either.
@@ -53,15 +134,10 @@ def check(target, inputs):
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown))
     for item in inputs:
         real = Path(os.path.realpath(item))
-        if _inside(real, path):
+        if _inside(real, path) or (real.is_dir() and _inside(path, real)):
             raise messages.Failure(messages.OUTPUT_IS_INPUT.format(path=shown, other=messages.shown(os.fsdecode(item))))
     if path.is_dir():
-        try:
-            empty = not any(path.iterdir())
-        except OSError as e:
-            raise messages.Failure(messages.WRITE_FAILED.format(path=shown, reason=e.strerror or e)) from None
-        if not empty and not _is_report(path):
-            raise messages.Failure(messages.OUTPUT_NOT_REPORT.format(path=shown))
+        check_replaceable(path, shown)
     # The first folder that exists on the way up must be one, to make the rest in.
     ancestor = path.parent
     while not ancestor.exists():
@@ -76,15 +152,12 @@ ENDING = {signal.SIGINT} | set(rateplot_messages.ENDING_SIGNALS)
 
 
 @contextlib.contextmanager
-def _signals_held():
+def signals_held():
     """Ctrl-C, SIGTERM and SIGHUP held back while the block runs: each is
     noted and the interrupt raised as the block ends. A signal the caller
     ignores (nohup) stays ignored."""
     came = []
-    saved = {number: signal.getsignal(number) for number in ENDING}
-    saved = {number: handler for number, handler in saved.items() if handler not in (signal.SIG_IGN, None)}
-    for number in saved:
-        signal.signal(number, lambda number, frame: came.append(number))
+    saved = _note_signals(came)
     try:
         yield
     finally:
@@ -92,6 +165,16 @@ def _signals_held():
             signal.signal(number, handler)
     if came:
         raise KeyboardInterrupt
+
+
+def _note_signals(came):
+    """Each ending signal from now on noted in `came` instead of acted on;
+    returns the handlers it replaced."""
+    saved = {number: signal.getsignal(number) for number in ENDING}
+    saved = {number: handler for number, handler in saved.items() if handler not in (signal.SIG_IGN, None)}
+    for number in saved:
+        signal.signal(number, lambda number, frame: came.append(number))
+    return saved
 
 
 class Building:
@@ -103,9 +186,10 @@ class Building:
         self.shown = messages.shown(os.fsdecode(shown))
         try:
             target.parent.mkdir(parents=True, exist_ok=True)
-            self.folder = Path(tempfile.mkdtemp(prefix=".%s-" % target.name, suffix=".tmp", dir=target.parent))
+            self.folder = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=target.parent))
         except OSError as e:
             raise self._failure(e) from None
+        self.files = []
 
     def _failure(self, e):
         return messages.Failure(messages.WRITE_FAILED.format(path=self.shown, reason=e.strerror or e))
@@ -117,30 +201,39 @@ class Building:
             path.write_bytes(data)
         except OSError as e:
             raise self._failure(e) from None
+        self.files.append(name)
 
     def commit(self):
-        # Between the two renames the old report is out of its place: an
-        # interrupt there would leave no report, and the old one in a hidden
-        # folder. The ending signals wait until the swap is done.
-        with _signals_held():
-            self._swap()
+        """Writes the manifest and puts the report in target's place. From
+        here the run is done: Ctrl-C or SIGTERM no longer interrupts it (an
+        interrupt must mean the previous report is there as it was), the
+        run ends with its own exit code."""
+        self.write(MANIFEST, (json.dumps({"program": "rateseries", "files": sorted(self.files)}, indent=2)
+                              + "\n").encode("utf-8"))
+        _note_signals([])
+        self._swap()
 
     def _swap(self):
         old = None
         try:
+            # What a user put into the old report while the series ran is not lost either.
+            if self.target.exists():
+                check_replaceable(self.target, self.shown)
             # mkdtemp makes a private folder; a report is as readable as any file the user writes.
             umask = os.umask(0)
             os.umask(umask)
             os.chmod(self.folder, 0o777 & ~umask)
             if self.target.exists():
-                old = Path(tempfile.mkdtemp(prefix=".%s-" % self.target.name, suffix=".old", dir=self.target.parent))
+                old = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=self.target.parent))
                 os.rmdir(old)
                 os.replace(self.target, old)
             os.replace(self.folder, self.target)
-        except OSError as e:
+        except (OSError, messages.Failure) as e:
             if old is not None and old.exists() and not self.target.exists():
                 os.replace(old, self.target)
             self.discard()
+            if isinstance(e, messages.Failure):
+                raise
             raise self._failure(e) from None
         if old is not None:
             shutil.rmtree(old, ignore_errors=True)

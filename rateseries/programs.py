@@ -42,4 +42,5 @@ def version(path, children):
     except OSError:
         return "?"
     words = out.decode("latin-1").split() if isinstance(out, bytes) else []
-    return words[-1][:VERSION_LIMIT] if code == 0 and words else "?"
+    # Shown in every output, so under their one rule (an ESC in it is \x1b).
+    return messages.visible(words[-1][:VERSION_LIMIT]) if code == 0 and words else "?"

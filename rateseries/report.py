@@ -3,23 +3,31 @@ Jinja2 from the templates beside this module, autoescaping on for every
 template. The figures go in as inline SVG, each with its ids prefixed so
 that several in one page cannot collide."""
 
+import decimal
 import re
 from pathlib import Path
 
 import jinja2
 from markupsafe import Markup
 
-from rateseries import identity as identity_, messages, nullmodel, verdicts
+from rateseries import criteria, identity as identity_, messages, nullmodel, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
-# A text report longer than this is collapsed; past LISTING_LIMIT lines only
-# its head and tail are shown, the whole is in the test's .txt file.
+# A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
+# lines only its head and tail are shown, the whole is in the test's .txt file.
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.NO_VALUES: "∅", verdicts.EXPECTED_FAILURE: "⊘",
-           verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
-OMITTED = "{count} Zeilen ausgelassen; der ganze Bericht steht in tests/{stem}.txt."
+# A shown line is cut here: so the page stays bounded in bytes too (a 30 MB
+# line of output stays some hundred bytes of it). The programs' own lines
+# are a few dozen characters.
+LINE_LIMIT = 500
+# Each verdict its own symbol: "nicht bewertet" must never read as a pass.
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.NO_VALUES: "∅",
+           verdicts.NOT_JUDGED: "○", verdicts.EXPECTED_FAILURE: "⊘", verdicts.UNEXPECTEDLY_PASSED: "‼",
+           verdicts.FAILED: "✘"}
+# A check met or missed, in words and by mark.
+CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 # Where a folder's name may break in the overview: after each separator.
 _SEPARATOR = re.compile(r"([/\\])")
 LONG_PART = 30
@@ -61,18 +69,22 @@ def css_string(text):
     return Markup("".join(c if _CSS_PLAIN.fullmatch(c) else "\\%X " % ord(c) for c in text))
 
 
-def percent(rate):
-    return "%.0f" % rate
-
-
-def _windrate_cells(figures):
+def _windrate_cells(figures, threshold):
     cells = []
     for c, score in figures["components"].items():
         if score["compared"] > 0:
-            cells.append("%s %s %% (%d)" % (c, percent(score["hit_rate"]), score["compared"]))
+            cells.append("%s %s %% (%d)" % (c, rates.rate_text(score["hit_rate"], threshold), score["compared"]))
         else:
             cells.append("%s –" % c)
     return cells
+
+
+def ratio_text(ratio):
+    """A peakrate ratio with two decimals; one past a million in three
+    significant digits (1.00e+300), as no column holds its every digit."""
+    if abs(ratio) < 1e6:
+        return "%.2f" % ratio
+    return format(decimal.Decimal(ratio), ".3g")
 
 
 def speed_cell(figures):
@@ -81,9 +93,9 @@ def speed_cell(figures):
     return "Normierung %s m/s" % ("%.2f" % speed if speed is not None else "–")
 
 
-def null_cells(figures):
+def null_cells(figures, threshold):
     """The null model's hit rate of each compared component."""
-    return ["%s %s %%" % (c, percent(score["null_hit_rate"]))
+    return ["%s %s %%" % (c, rates.rate_text(score["null_hit_rate"], threshold))
             for c, score in figures["components"].items() if score["compared"] > 0]
 
 
@@ -92,27 +104,49 @@ def figure_cells(result):
     if result.figures is None:
         return []
     if result.test.program == "windrate":
-        return _windrate_cells(result.figures) + [speed_cell(result.figures)]
+        return _windrate_cells(result.figures, result.test.threshold) + [speed_cell(result.figures)]
     if result.test.program == "peakrate":
-        return ["%s %s" % (case["name"], "%.2f" % case["ratio"] if case["ratio"] is not None else "–")
+        return ["%s %s" % (messages.visible(case["name"]),
+                           ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
                 for case in result.figures["cases"]]
     return ["X = %g m: %d Schichten mit Messwert" % (p["x"], p["measured_layers"])
             for p in result.figures["profiles"]]
 
 
 def text_report(result):
-    """The program's text report as the report and junit.xml show it: long
-    ones cut to head and tail, control characters as escapes."""
+    """The text report as the page and junit.xml show it, bounded in lines
+    and in bytes whatever the program printed: past LISTING_HEAD +
+    LISTING_TAIL lines the middle is left out, a line past LINE_LIMIT
+    characters is cut. Either comes with a note; the whole report lies in
+    tests/."""
     if result.text is None:
         return None
     lines = result.text.decode("latin-1").splitlines()
+    total = len(lines)
     omitted = 0
-    if len(lines) > LISTING_HEAD + LISTING_TAIL:
-        omitted = len(lines) - LISTING_HEAD - LISTING_TAIL
+    if total > LISTING_HEAD + LISTING_TAIL:
+        omitted = total - LISTING_HEAD - LISTING_TAIL
         lines = lines[:LISTING_HEAD] + ["…"] + lines[-LISTING_TAIL:]
-    return {"text": "\n".join(messages.visible(line) for line in lines), "lines": len(lines) - (1 if omitted else 0)
-            + omitted, "omitted": omitted, "collapsed": len(lines) > COLLAPSE_LINES,
-            "note": OMITTED.format(count=omitted, stem=result.stem) if omitted else None}
+    cut = sum(1 for line in lines if len(line) > LINE_LIMIT)
+    # Cut before the escapes, which at most quadruple what is left.
+    shown = [messages.visible(line[:LINE_LIMIT]) + ("…" if len(line) > LINE_LIMIT else "") for line in lines]
+    notes = []
+    if omitted:
+        notes.append("%d Zeilen ausgelassen" % omitted)
+    if cut:
+        notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
+    note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
+    return {"text": "\n".join(shown), "lines": total, "note": note,
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
+
+
+def _checks_view(result):
+    rows = []
+    for check in result.checks:
+        mark, words = CHECK_WORDS[check["met"]]
+        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+    return rows
 
 
 def _test_view(result):
@@ -124,18 +158,20 @@ def _test_view(result):
         "folder": messages.shown(result.test.folder),
         "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
-        "threshold": result.test.threshold,
+        "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
         "verdict": result.verdict,
         "verdict_words": verdicts.WORDS[result.verdict],
         "symbol": SYMBOLS[result.verdict],
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
+        "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
         "report": text_report(result),
         "report_anchor": "report-%d" % result.number,
         "weak": nullmodel.weak_text(result),
-        "null_cells": null_cells(result.figures) if result.test.program == "windrate" and result.figures else [],
+        "null_cells": null_cells(result.figures, result.test.threshold)
+        if result.test.program == "windrate" and result.figures else [],
         "stem": result.stem,
     }
 

@@ -22,15 +22,18 @@ class Result:
     document: bytes | None
     text: bytes | None
     svg: bytes | None
+    checks: list  # criteria.checks of the figures; empty when nothing is judged
+    digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
     started: datetime | None = None  # when its program started, in the machine's zone
     seconds: float | None = None  # the program's wall time (its --json run)
 
     @property
     def stem(self):
         """The test's files in tests/: its number keeps them apart and in
-        order, its name (reduced to safe characters) tells them apart."""
+        order (with the same digits for every test, so that they sort as the
+        series runs), its name (reduced to safe characters) tells them apart."""
         safe = re.sub(r"[^A-Za-z0-9._-]+", "_", self.test.name).strip("._")[:60]
-        return "%03d-%s" % (self.number, safe or "test")
+        return "%0*d-%s" % (self.digits, self.number, safe or "test")
 
 
 @dataclass

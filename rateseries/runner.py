@@ -4,8 +4,10 @@ document and once for the text report as the program prints it (windrate
 with its listing, -l). A run past the timeout is ended; Ctrl-C ends every
 child that is still running (Children.stop)."""
 
+import errno
 import os
 import signal
+import stat
 import subprocess
 import threading
 import time
@@ -13,7 +15,10 @@ from dataclasses import dataclass
 from datetime import datetime
 from pathlib import Path
 
+from rateseries import messages
+
 FOLDER_MISSING = "der Ordner {folder} fehlt"
+FOLDER_UNREADABLE = "der Ordner {folder} kann nicht geöffnet werden ({reason})"
 TIMED_OUT = "nach {seconds:g} s abgebrochen (--timeout)"
 TOO_MUCH = "mehr als {limit} MB Ausgabe, abgebrochen"
 # A document of 100,000 points is some 20 MB; past this a program is taken
@@ -120,23 +125,36 @@ class Children:
                 pass
 
 
-def folder_argument(folder):
-    """The folder as the program gets it: a name that begins with "-" would
-    read as an option, so it is given as ./-name."""
-    return "./" + folder if folder.startswith("-") else folder
+def folder_fault(base, folder):
+    """Why the test's folder cannot be run, or None: missing (a symlink loop
+    too), not a folder (a file, a FIFO), or a name the system refuses (too
+    long, no permission)."""
+    try:
+        mode = os.stat(Path(base) / folder).st_mode
+    except OSError as e:
+        if e.errno in (errno.ENOENT, errno.ENOTDIR, errno.ELOOP):
+            return FOLDER_MISSING.format(folder=folder)
+        return FOLDER_UNREADABLE.format(folder=folder, reason=e.strerror or e)
+    if not stat.S_ISDIR(mode):
+        return messages.NOT_A_FOLDER.format(path=folder)
+    return None
 
 
 def commands(test):
-    """(the --json run, the text run), the program by its name."""
-    arguments = [test.program, folder_argument(test.folder), *test.arguments]
-    text = arguments + (["-l"] if test.program == "windrate" else [])
-    return arguments + ["--json"], text
+    """(the --json run, the text run), the program by its name. The shared
+    options go first and "--" ends them, which every program takes: no
+    folder or argument of a series file (data = "--help") reads as an
+    option. windrate's -l is positional, the fourth argument, after it."""
+    arguments = ["--", test.folder, *test.arguments]
+    text = [test.program] + arguments + (["-l"] if test.program == "windrate" else [])
+    return [test.program, "--json"] + arguments, text
 
 
 def run(test, program_path, base, timeout, children):
     json_command, text_command = commands(test)
-    if not (Path(base) / test.folder).is_dir():
-        return Outcome(json_command, None, None, None, FOLDER_MISSING.format(folder=test.folder))
+    fault = folder_fault(base, test.folder)
+    if fault is not None:
+        return Outcome(json_command, None, None, None, fault)
     started = datetime.now().astimezone().replace(microsecond=0)
     clock = time.monotonic()
     try:

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import facts, pool, runner, verdicts
+from rateseries import criteria, facts, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -45,8 +45,9 @@ def _program_failure(outcome, program):
     return None
 
 
-def _result(number, test, outcome, figure):
-    """The test's result from its run and, where it got one, its figure job."""
+def _result(number, test, outcome, figure, total):
+    """The test's result from its run and, where it got one, its figure job,
+    the `total`-th test the last of the series."""
     failure = _program_failure(outcome, test.program)
     figures = svg = None
     if failure is None:
@@ -56,10 +57,16 @@ def _result(number, test, outcome, figure):
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
             failure = NO_FIGURE.format(reason=e)
-    verdict = verdicts.expected(test.expect, verdicts.FAILED if failure is not None
-                                else verdicts.of(test.program, test.threshold, figures))
+    checks = []
+    if failure is None:
+        checks = criteria.checks(test, figures)
+        verdict = verdicts.of(test.program, figures, checks)
+    else:
+        verdict = verdicts.FAILED
+    verdict = verdicts.expected(test.expect, verdict)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, outcome.started, outcome.seconds)
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
+                  started=outcome.started, seconds=outcome.seconds)
 
 
 def _summary_rows(results):
@@ -82,7 +89,7 @@ def run(series, programs, jobs, timeout, progress):
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
             else:
                 done.put((number, test, outcome, None))
@@ -106,7 +113,7 @@ def run(series, programs, jobs, timeout, progress):
             if isinstance(item, BaseException):
                 raise item
             number, test, outcome, figure = item
-            results[number - 1] = _result(number, test, outcome, figure)
+            results[number - 1] = _result(number, test, outcome, figure, len(tests))
             progress.finished(results[number - 1])
         rows = _summary_rows(results)
         pages = []

@@ -9,12 +9,13 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages, tomllines, verdicts
+from rateseries import criteria, messages, output, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
-OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "expect"), "peakrate": ("name", "expect")}
+OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "criteria", "expect"),
+            "peakrate": ("name", "criteria", "expect")}
 WILDCARDS = set("*?[")
 
 
@@ -25,6 +26,7 @@ class Test:
     folder: str  # as the program gets it, relative to the series file's folder
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
+    judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
     expect: str | None = None  # "failed": the program is meant to fail
 
 
@@ -49,13 +51,29 @@ class _Checker:
         self.table = table  # as tomllines.key_line takes it
 
     def fail(self, template, at=None, **fields):
-        """Fails with `template`, naming the line of the key `at` (of the
-        table's header where `at` is None) where the text shows it."""
+        """Fails with `template`, naming the line of the key `at` (by default
+        the message's key; "criteria.fac2" is fac2 of the table's criteria),
+        or of the table's header, where the text shows it."""
         where = self.where
-        line = tomllines.key_line(self.text_of_file, self.table, at) if at is not None or self.table else None
+        line = self._line(at if at is not None else fields.get("key"))
         if line is not None:
             where = messages.AT_LINE.format(where=where, line=line)
         raise messages.Failure(template.format(file=self.file, where=where, **fields))
+
+    def _line(self, key):
+        """The line of `key`, a dotted one in the deepest table it can name
+        first, or the header of the table it names; else this table's header
+        line; None where none shows."""
+        parts = tuple(key.split(".")) if isinstance(key, str) else ()
+        for n in range(len(parts) - 1, -1, -1):
+            line = tomllines.key_line(self.text_of_file, self.table + parts[:n], parts[n])
+            if line is not None:
+                return line
+        for table in (self.table + parts, self.table) if parts else (self.table,):
+            line = tomllines.key_line(self.text_of_file, table) if table else None
+            if line is not None:
+                return line
+        return None
 
     def keys(self, table, allowed, required):
         for key in table:
@@ -75,7 +93,10 @@ class _Checker:
 
     def threshold(self, table):
         value = table["threshold"]
-        if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
+        # TOML integers have no bound: 1 with 400 zeros is an int no float
+        # holds, so the range is checked before anything converts it.
+        if isinstance(value, bool) or not isinstance(value, (int, float)) or (
+                isinstance(value, float) and not math.isfinite(value)):
             self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
         if not 0 <= value <= 100:
             self.fail(messages.BAD_THRESHOLD, at="threshold")
@@ -101,34 +122,83 @@ def _parse(path):
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason="zu tief verschachtelt")) from None
 
 
-def _folders(base, pattern, check):
-    """The folders a test names: a pattern with wildcards gives every
-    matching folder sorted by name (none is an error); a plain name gives
-    itself, present or not (a missing one fails its test later)."""
+def _is_output(folder, default_output):
+    """Whether `folder` is an output folder of rateseries: this series'
+    default one (a report there or not, so that a second run matches what
+    the first did) or an earlier report anywhere."""
+    return os.path.realpath(folder) == default_output or output.is_report(folder)
+
+
+def _written_name(folder, base):
+    """A plain folder's default name: its last component as the series file
+    writes it (a symlink is named by its link, not its target). Only a
+    folder written as "." or ".." is named by where it leads; realpath, not
+    Path.resolve, so that a symlink loop stays a missing folder."""
+    name = os.path.basename(os.path.normpath(folder))
+    if name in ("", ".", ".."):
+        name = os.path.basename(os.path.realpath(base / folder)) or folder
+    return name
+
+
+def _matched_name(match, pattern):
+    """A pattern's match named by what its wildcards matched: the components
+    from the first one with a wildcard on (runs/*/peak matching
+    runs/lauf-a/peak gives lauf-a/peak). The components before it are the
+    same in every match, so the names of one pattern are distinct."""
+    parts = Path(pattern).parts
+    first = next(n for n, part in enumerate(parts) if WILDCARDS & set(part))
+    return "/".join(Path(match).parts[first:])
+
+
+def _folders(base, pattern, check, default_output):
+    """(folder, default name) of each folder a test names: a pattern with
+    wildcards gives every matching folder sorted by name (none is an error)
+    but never an output folder of rateseries; a plain name gives itself,
+    present or not (a missing one fails its test later)."""
     if not WILDCARDS & set(pattern):
-        return [pattern]
-    matches = sorted(
-        os.path.relpath(match, base) if not os.path.isabs(pattern) else match
-        for match in glob.glob(os.path.join(glob.escape(str(base)), pattern))
-        if os.path.isdir(match))
+        return [(pattern, _written_name(pattern, base))]
+    prefix = os.path.join(str(base), "")
+    matches = []
+    for match in glob.glob(os.path.join(glob.escape(str(base)), pattern)):
+        if not os.path.isdir(match) or _is_output(match, default_output):
+            continue
+        written = match if os.path.isabs(pattern) else match[len(prefix):]
+        matches.append((os.path.relpath(match, base) if not os.path.isabs(pattern) else match,
+                        _matched_name(written, pattern)))
     if not matches:
         check.fail(messages.NO_MATCH, at="folder", pattern=messages.visible(pattern))
-    return matches
+    return sorted(matches)
 
 
 def _name_ok(name):
     return name.strip() != "" and all(c.isprintable() for c in name)
 
 
+def _series_criteria(shown, text, table):
+    """program -> the checked keys of its [criteria.PROGRAM] table."""
+    check = _Checker(shown, messages.TOP, text, ())
+    if not isinstance(table, dict):
+        check.fail(messages.WRONG_TYPE, key="criteria", kind="eine Tabelle [criteria.PROGRAMM]")
+    found = {}
+    for program, keys in table.items():
+        if program not in criteria.FIGURES:
+            check.fail(messages.UNKNOWN_KEY, key="criteria." + messages.visible(program))
+        found[program] = criteria.read_table(keys, program, _Checker(shown, messages.CRITERIA_TABLE.format(
+            program=program), text, ("criteria", program)), "")
+    return found
+
+
 def read(path):
     """The checked series of the file `path`."""
     shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
+    default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP, text, ())
-    top.keys(doc, ("title", "model", "description", "threshold", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
+    series_criteria = _series_criteria(shown, text, doc.get("criteria", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
         top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
@@ -146,6 +216,8 @@ def read(path):
         if program not in PROGRAMS:
             check.fail(messages.UNKNOWN_PROGRAM, at="program", program=messages.visible(program))
         arguments = ARGUMENTS[program]
+        if program == "windrate" and "criteria" in entry:
+            check.fail(messages.WINDRATE_CRITERIA, at="criteria")
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
         threshold = None
@@ -153,27 +225,28 @@ def read(path):
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
+        judged = criteria.judged(program, series_criteria.get(program),
+                                 criteria.read_table(entry["criteria"], program, check, "criteria.")
+                                 if "criteria" in entry else None)
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME, at="name")
         expect = check.text(entry, "expect") if "expect" in entry else None
         if expect is not None and expect != verdicts.EXPECT_FAILED:
             check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(expect))
-        folders = _folders(base, check.text(entry, "folder"), check)
-        if named is not None and len(folders) > 1:
-            # One name for several folders: each test gets the folder's name after it.
-            names = ["%s/%s" % (named, messages.shown(Path(folder).name)) for folder in folders]
-        elif named is not None:
-            names = [named]
+        folder_text = check.text(entry, "folder")
+        folders = _folders(base, folder_text, check, default_output)
+        if WILDCARDS & set(folder_text):
+            # A pattern's tests: the test's name, if given, before what the wildcards matched.
+            names = [messages.shown(name) if named is None else "%s/%s" % (named, messages.shown(name))
+                     for _, name in folders]
         else:
-            # realpath, not Path.resolve: a symlink loop is a missing folder
-            # (its test fails), not an error of the series.
-            names = [messages.shown(os.path.basename(os.path.realpath(base / folder)) or folder)
-                     for folder in folders]
+            names = [named if named is not None else messages.shown(folders[0][1])]
+        folders = [folder for folder, _ in folders]
         for name, folder in zip(names, folders):
             if name in seen:
                 check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
                            name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold, expect))
+            tests.append(Test(name, program, folder, values, threshold, judged, expect))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

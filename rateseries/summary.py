@@ -15,6 +15,7 @@ def _test(result):
         "threshold": result.test.threshold,
         "expect": result.test.expect,
         "figures": result.figures,
+        "checks": result.checks,
         "verdict": result.verdict,
         "message": result.message,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
@@ -41,5 +42,17 @@ def document(run):
     }
 
 
+def _visible(value):
+    """Every text in `value` under the report's rule (messages.visible): no
+    control character or bidirectional control reaches a script's reader raw."""
+    if isinstance(value, str):
+        return messages.visible(value)
+    if isinstance(value, dict):
+        return {_visible(k): _visible(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_visible(v) for v in value]
+    return value
+
+
 def render(run):
-    return (json.dumps(document(run), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")
+    return (json.dumps(_visible(document(run)), ensure_ascii=False, indent=2, allow_nan=False) + "\n").encode("utf-8")

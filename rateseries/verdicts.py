@@ -1,37 +1,48 @@
-"""A test's verdict from its program's run and its figures, and the series'
-exit code from all verdicts. A windrate test passes when every compared
-component reaches its threshold; one that compared nothing has no evidence
-and does not pass. profrate and peakrate pass when their program succeeds.
+"""A test's verdict from its program's run and the checks of its figures,
+and the series' exit code from all verdicts. A windrate test passes when
+every compared component reaches its threshold; one that compared nothing
+has no evidence and does not pass. profrate and peakrate pass when every
+criterion of theirs is met; without a criterion they are not judged, which
+is never a pass; a profrate test without a measured layer has no values.
 A test that expects its program to fail turns Fehler into an expected
 failure, which does not count, and any other verdict into unexpectedly
 passed, which does, as a strict expected failure of a unit test does."""
 
-from rateseries import facts, messages
+from rateseries import messages
 
 PASSED = "passed"
 BELOW = "below_threshold"
+CRITERIA_MISSED = "criteria_missed"
 NO_VALUES = "no_values"
+NOT_JUDGED = "not_judged"
 EXPECTED_FAILURE = "expected_failure"
 UNEXPECTEDLY_PASSED = "unexpectedly_passed"
 FAILED = "failed"
-ALL = (PASSED, BELOW, NO_VALUES, EXPECTED_FAILURE, UNEXPECTEDLY_PASSED, FAILED)
+ALL = (PASSED, BELOW, CRITERIA_MISSED, NO_VALUES, NOT_JUDGED, EXPECTED_FAILURE, UNEXPECTEDLY_PASSED, FAILED)
 # As the report says them.
-WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", NO_VALUES: "keine Werte",
-         EXPECTED_FAILURE: "erwartet fehlgeschlagen", UNEXPECTEDLY_PASSED: "unerwartet gelaufen", FAILED: "Fehler"}
+WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kriterium verfehlt",
+         NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet", EXPECTED_FAILURE: "erwartet fehlgeschlagen",
+         UNEXPECTEDLY_PASSED: "unerwartet gelaufen", FAILED: "Fehler"}
+# The verdicts that make the series' exit code 1.
+NOT_PASSED = (BELOW, CRITERIA_MISSED, NO_VALUES, UNEXPECTEDLY_PASSED)
 # Counted in every closing line and header; the others only where a test has them.
 ALWAYS_COUNTED = (PASSED, BELOW, NO_VALUES, FAILED)
 # What `expect` may say: the program is meant to fail.
 EXPECT_FAILED = "failed"
 
 
-def of(program, threshold, figures):
-    """The verdict of a test whose program succeeded and gave `figures`."""
-    if program != "windrate":
-        return PASSED
-    rates = facts.compared_rates(figures)
-    if not rates:
+def of(program, figures, checks):
+    """The verdict of a test whose program succeeded and gave `figures`,
+    judged by `checks` (criteria.checks)."""
+    if program == "windrate":
+        if not checks:
+            return NO_VALUES
+        return PASSED if all(c["met"] for c in checks) else BELOW
+    if program == "profrate" and figures["metrics"]["count"] == 0:
         return NO_VALUES
-    return PASSED if all(rate >= threshold for rate in rates.values()) else BELOW
+    if not checks:
+        return NOT_JUDGED
+    return PASSED if all(c["met"] for c in checks) else CRITERIA_MISSED
 
 
 def expected(expect, verdict):
@@ -43,11 +54,11 @@ def expected(expect, verdict):
 
 
 def exit_code(verdicts):
-    """3 when a program failed (it wins), else 1 when a test did not pass, else 0.
-    An expected failure counts as neither."""
+    """3 when a program failed (it wins), else 1 when a test did not pass
+    (not judged is no failure, nor is an expected failure), else 0."""
     if FAILED in verdicts:
         return messages.PROGRAM_FAILED
-    if BELOW in verdicts or NO_VALUES in verdicts or UNEXPECTEDLY_PASSED in verdicts:
+    if any(v in NOT_PASSED for v in verdicts):
         return messages.BELOW_THRESHOLD
     return messages.PASSED
 

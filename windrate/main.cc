@@ -5,6 +5,7 @@
 
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
+#include "gridfile/inputs.h"
 #include "gridfile/print.h"
 #include "gridfile/program.h"
 #include "gridfile/report.h"
@@ -27,6 +28,7 @@ void run(const std::vector<std::string>& arguments, gridfile::Report& report) {
     gridfile::setMember(report, "folder", gridfile::textFromBytes(folder));
     gridfile::setMember(report, "wind_field", gridfile::textFromBytes(arguments[1]));
     gridfile::setMember(report, "reference_data", gridfile::textFromBytes(arguments[2]));
+    gridfile::listInputs(report);
   } else {
     gridfile::print("Test %s:\n", folder.c_str());
   }

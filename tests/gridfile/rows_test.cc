@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/gridfile/token_rule.h"
 #include "tests/support/test_folder.h"
 
 namespace gridfile {
@@ -68,6 +70,136 @@ TEST(ReadRowTest, ANumberEndsWithItsToken) {
   const RowResult result = readRow(line.view(), 6, [&](int, double v) { values.push_back(v); });
   EXPECT_EQ(result.status, RowStatus::kOk);
   EXPECT_EQ(values, (std::vector<double>{1, 5, 2, 3, 4, 6}));
+}
+
+using test_rule::nextByTokens;
+
+struct RowRead {
+  RowResult result;
+  std::vector<double> values;
+};
+
+// A row of `count` values as the readers take it: by readRow, or, for a
+// line of a wind field, its first value by nextPointValue and the others
+// by nextValue; or by the token rule above.
+RowRead readFast(std::string_view line, int count, bool pointFirst) {
+  RowRead read{{RowStatus::kOk, 0}, {}};
+  if (!pointFirst) {
+    read.result = readRow(line, count, [&](int, double v) { read.values.push_back(v); });
+    return read;
+  }
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  for (int i = 1; i <= count; ++i) {
+    double value;
+    const RowStatus status = i == 1 ? nextPointValue(p, last, value) : nextValue(p, last, value);
+    if (status != RowStatus::kOk) return {{status, i}, read.values};
+    read.values.push_back(value);
+  }
+  return read;
+}
+
+RowRead readByTokens(std::string_view line, int count) {
+  RowRead read{{RowStatus::kOk, 0}, {}};
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  for (int i = 1; i <= count; ++i) {
+    double value;
+    const RowStatus status = nextByTokens(p, last, value);
+    if (status != RowStatus::kOk) return {{status, i}, read.values};
+    read.values.push_back(value);
+  }
+  return read;
+}
+
+TEST(ReadRowTest, ANulInsideARowIsReadAsByTheTokenRule) {
+  // Rows of the shapes the fast paths take: " %10.3e" (powers inside and
+  // beyond the exact range), a wind field's "%7.2f" and three " %10.3e",
+  // "%.2f" columns, short integers and reals. A NUL replaces, or is put
+  // before, every byte of the first, a middle and the last value's field,
+  // and the line ends behind it; values and statuses must be the token
+  // rule's, however the bytes behind the line read.
+  struct Row {
+    std::vector<std::string> fields;
+    bool pointFirst;
+  };
+  const Row rows[] = {
+      {{"  1.234e-05", " -1.000e-02", "  5.359e-01", " -9.999e+22", "  4.941e-324", " -2.500e+00", "  7.000e-99"},
+       false},
+      {{"   4.97", "  1.234e+00", " -2.500e-01", " -0.000e+00"}, true},
+      {{"-999.99", " -5.359e+03", "  1.000e-23", "  9.999e+99"}, true},
+      {{"   12.34", "   -5.67", "    0.00", " 1234567.8", "  -.5"}, false},
+      {{"1", " -22", " 333", "\t4.5e3", " +6"}, false},
+  };
+  for (const Row& row : rows) {
+    const int count = static_cast<int>(row.fields.size());
+    std::string base;
+    std::vector<std::size_t> starts;
+    for (const std::string& field : row.fields) {
+      starts.push_back(base.size());
+      base += field;
+    }
+    for (const int v : {0, count / 2, count - 1}) {
+      const std::size_t length = row.fields[static_cast<std::size_t>(v)].size();
+      for (std::size_t offset = 0; offset <= length; ++offset) {
+        const std::size_t at = starts[static_cast<std::size_t>(v)] + offset;
+        std::string replaced = base;
+        if (at < replaced.size()) {
+          replaced[at] = '\0';
+        } else {
+          replaced += '\0';
+        }
+        std::string inserted = base;
+        inserted.insert(at, 1, '\0');
+        for (const std::string& line : {replaced, inserted, base.substr(0, at) + '\0'}) {
+          for (const char behind : {'7', ' ', '\0'}) {
+            const std::string buffer = line + std::string(kScanPadding, behind);
+            const std::string_view view(buffer.data(), line.size());
+            const RowRead fast = readFast(view, count, row.pointFirst);
+            const RowRead slow = readByTokens(view, count);
+            std::string shown = line;
+            for (char& c : shown) c = c == '\0' ? '@' : c;
+            EXPECT_EQ(fast.result.status, slow.result.status) << '"' << shown << '"';
+            EXPECT_EQ(fast.result.column, slow.result.column) << '"' << shown << '"';
+            ASSERT_EQ(fast.values.size(), slow.values.size()) << '"' << shown << '"';
+            for (std::size_t n = 0; n < fast.values.size(); ++n) {
+              EXPECT_EQ(std::memcmp(&fast.values[n], &slow.values[n], sizeof(double)), 0)
+                  << '"' << shown << "\" value " << n + 1 << " read as " << fast.values[n] << ", the token rule gives "
+                  << slow.values[n];
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReadRowTest, TheNulRowsOfTheFaultReport) {
+  // Hand-checked: the number ends at the NUL, the rest of the token is
+  // passed over with it, and the next token gives the next value.
+  struct Case {
+    std::string line;
+    int count;
+    RowStatus status;
+    int column;
+    std::vector<double> values;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {" -1.\0"s "00e-02  2.000e+00"s, 2, RowStatus::kOk, 0, {-1, 2}},
+      {"  5.359e-0\0  2.000e+00"s, 2, RowStatus::kOk, 0, {5.359, 2}},
+      {"  5.359e-\0"s "1  2.000e+00"s, 2, RowStatus::kOk, 0, {5.359, 2}},
+      {"  5.359e-01\0-2.000e+00  3.000e+00"s, 3, RowStatus::kMissing, 3, {0.5359, 3}},
+      {"  5.359e-01 \0"s "2.000e+00"s, 2, RowStatus::kNotNumber, 2, {0.5359}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> values;
+    const PaddedLine line(c.line);
+    const RowResult result = readRow(line.view(), c.count, [&](int, double v) { values.push_back(v); });
+    EXPECT_EQ(result.status, c.status) << c.count;
+    EXPECT_EQ(result.column, c.column) << c.count;
+    EXPECT_EQ(values, c.values) << c.count;
+  }
 }
 
 TEST(NextDataLineTest, SkipsLinesWithoutTokens) {

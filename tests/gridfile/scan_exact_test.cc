@@ -18,6 +18,7 @@
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
 #include "gridfile/values.h"
+#include "tests/gridfile/token_rule.h"
 
 namespace gridfile {
 namespace {
@@ -243,19 +244,8 @@ TEST(ScanExactTest, EdgesOfTheFastPath) {
   }
 }
 
-// What nextValue must do, taken the slow way: the separators, the number
-// by scanNumber (checked against strtod above), the rest of its token.
-RowStatus slowNextValue(const char*& p, const char* last, double& value) {
-  p = skipSeparators(p, last);
-  if (p == last) return RowStatus::kMissing;
-  const ScanResult scanned = scanNumber(p, last, value);
-  if (!scanned.ok) return RowStatus::kNotNumber;
-  p = skipToken(scanned.ptr, last);
-  return RowStatus::kOk;
-}
-
-// nextValue on `line` from `offset` on against slowNextValue: the status,
-// where it stops, every bit of the value. The line lies in a buffer with
+// nextValue on `line` from `offset` on against the token rule's
+// nextByTokens: the status, where it stops, every bit of the value. The line lies in a buffer with
 // `behind` after it, as a LineReader leaves the next line there.
 // nextPointValue, which tries the field of "%7.2f" first, when `point`.
 void expectSameAsSlowPath(const std::string& line, std::size_t offset, const std::string& behind,
@@ -267,7 +257,7 @@ void expectSameAsSlowPath(const std::string& line, std::size_t offset, const std
   double fastValue = 0;
   double slowValue = 0;
   const RowStatus fastStatus = point ? nextPointValue(fast, last, fastValue) : nextValue(fast, last, fastValue);
-  const RowStatus slowStatus = slowNextValue(slow, last, slowValue);
+  const RowStatus slowStatus = test_rule::nextByTokens(slow, last, slowValue);
   ASSERT_EQ(fastStatus, slowStatus) << '"' << line << "\" from " << offset;
   if (fastStatus != RowStatus::kOk) return;
   ASSERT_EQ(fast - buffer.data(), slow - buffer.data()) << '"' << line << "\" from " << offset;
@@ -303,7 +293,7 @@ TEST(ScanExactTest, FieldsOfScientificRows) {
   // Each byte of a field, and the one behind it, replaced by each character
   // that the field's checks tell apart, and the line ending anywhere in it:
   // a text that is not the field takes the general path with the same result.
-  const std::string replacements = " -+.eE09x\t\r\n";
+  const std::string replacements(" -+.eE09x\t\r\n\0", 13);
   for (const char* base : {"  1.234e-05 ", " -9.999e+22 ", "  0.000e+00 ", " -4.941e-324", "  1.797e+308"}) {
     const std::string field = base;
     for (std::size_t at = 0; at < field.size(); ++at) {
@@ -339,7 +329,7 @@ TEST(ScanExactTest, FieldsOfFixedPointColumns) {
   }
   // Each byte of a field, and the one behind it, replaced by each character
   // that the checks tell apart, and the line ending anywhere in it.
-  const std::string replacements = " -+.eE09x\t\r\n";
+  const std::string replacements(" -+.eE09x\t\r\n\0", 13);
   for (const char* base : {"   4.97 ", "  -4.97 ", "-999.99 ", "9999.99 ", "   0.00 ", "  -0.00 ", " -12.34 "}) {
     const std::string field = base;
     for (std::size_t at = 0; at < field.size(); ++at) {

@@ -10,6 +10,7 @@ import argparse
 import codecs
 import json
 import os
+import re
 import sys
 
 import jsonschema
@@ -85,6 +86,43 @@ def name_text(name):
     """Bytes as the documents show them, a name alone or inside a message:
     every valid UTF-8 sequence kept, every other byte taken as ISO-8859-1."""
     return os.fsencode(name).decode("utf-8", "latin1bytes")
+
+
+def opened_files(program, args):
+    """The paths (bytes) a complete run of args opens, in order, as the
+    programs join them: the folder, "/", the name."""
+    p = positionals(args)
+    folder = p[0] + b"/"
+    if program == "windrate":
+        # The parameter file: the data set's name up to its last ".", then ".TXT".
+        return [folder + p[1], folder + p[2], folder + p[2].rsplit(b".", 1)[0] + b".TXT"]
+    if program == "profrate":
+        return [folder + name for name in (b"xx-001z.dmna", b"xx-001s.dmna", b"D1-4-TR.TXT")]
+    return [folder + case + b"/" + name for case in (b"ohne", b"lee", b"luv") for name in (b"xx-j00z.dmna", b"xx-j00s.dmna")]
+
+
+CANNOT_OPEN = re.compile(r'Datei "(.*)" kann nicht gelesen werden!')
+
+
+def input_problems(program, doc, args, cwd):
+    """What is wrong with the document's "inputs" of a run of args in cwd: a
+    complete run lists every file it opens; a failed one those before the
+    fault, each a file that exists, and not the one it could not open."""
+    if "usage" in doc:
+        return []
+    complete = opened_files(program, args)
+    got = doc["inputs"]
+    want = [name_text(path) for path in complete[:len(got)]]
+    if "error" not in doc:
+        want = [name_text(path) for path in complete]
+    problems = [] if got == want else ["inputs %r, expected %r" % (got, want)]
+    for path in complete[:len(got)]:
+        if not os.path.isfile(os.path.join(os.fsencode(cwd), path)):
+            problems.append("inputs list %r, which is no file" % name_text(path))
+    unopened = CANNOT_OPEN.fullmatch(doc.get("error", {}).get("message", ""))
+    if unopened and (len(got) == len(complete) or unopened.group(1) != name_text(complete[len(got)])):
+        problems.append("inputs %r, but the run could not open %r" % (got, unopened.group(1)))
+    return problems
 
 
 class DocumentError(Exception):

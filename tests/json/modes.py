@@ -49,6 +49,7 @@ def compare(program, binary, args, cwd, version=None):
         problems.append("error.exit_code %d, exit code %d" % (doc["error"]["exit_code"], got.code))
     if "error" not in doc and got.code != 0:
         problems.append("exit code %d without an error" % got.code)
+    problems += documents.input_problems(program, doc, args, cwd)
     runs = [(plain_args, plain.out)]
     p = documents.positionals(args)
     if program == "windrate" and "points" in doc and not documents.listing(args):

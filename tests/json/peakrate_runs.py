@@ -62,6 +62,7 @@ class PeakrateRuns(program_test.ProgramTest):
     usage = "Aufruf: peakrate <Ordner>"
     args = ["T"]
     tail = ["ignored"]
+    opens = ["%s/%s" % (case, name) for case in CASES for name in (CNC, DEV)]
 
     def write(self, root, folder=b"T", **changes):
         program_test.documents.write_tree(root, files(folder, **changes))
@@ -70,6 +71,8 @@ class PeakrateRuns(program_test.ProgramTest):
         self.write(self.root)
         doc = self.document(["T", "--json"], 0)
         self.assertEqual(doc, {"program": "peakrate", "version": self.version, "folder": "T",
+                               "inputs": ["T/ohne/xx-j00z.dmna", "T/ohne/xx-j00s.dmna", "T/lee/xx-j00z.dmna",
+                                          "T/lee/xx-j00s.dmna", "T/luv/xx-j00z.dmna", "T/luv/xx-j00s.dmna"],
                                "cases": [t1_case(name) for name in CASES]})
 
     def test_cell_and_centre(self):
@@ -88,32 +91,34 @@ class PeakrateRuns(program_test.ProgramTest):
                                     "distance": math.sqrt(50.0), "cell": [2, 1], "centre": [-5.0, -5.0]})
 
     def test_failures(self):
-        """Each kind of fault, in each case: the cases before it stand complete."""
+        """Each kind of fault, in each case: the cases before it stand
+        complete, and the files opened before it (the row's last column
+        counts them; a deviation is read in full before the maximum is sought)."""
         head = "xmin 0\nymin 0\ndelta 10\n"
         table = [
-            ("file missing", {"ohne_cnc": False}, 1, 'Datei "T/ohne/xx-j00z.dmna" kann nicht gelesen werden!'),
-            ("a directory as file", {"lee_dev": None}, 1, 'Datei "T/lee/xx-j00s.dmna" kann nicht gelesen werden!'),
+            ("file missing", {"ohne_cnc": False}, 1, 'Datei "T/ohne/xx-j00z.dmna" kann nicht gelesen werden!', 0),
+            ("a directory as file", {"lee_dev": None}, 1, 'Datei "T/lee/xx-j00s.dmna" kann nicht gelesen werden!', 3),
             ("no data part", {"luv_cnc": head + "hghb 2 2\n1 2\n3 4\n"}, 2,
-             'Datenteil in Datei "T/luv/xx-j00z.dmna" nicht gefunden!'),
+             'Datenteil in Datei "T/luv/xx-j00z.dmna" nicht gefunden!', 5),
             ("no mesh width", {"lee_cnc": "xmin 0\nymin 0\nhghb 2 2\n*\n1 2\n3 4\n"}, 2,
-             "ung\u00fcltiges Gitter xmin/ymin/dd in Datei \"T/lee/xx-j00z.dmna\"!"),
-            ("early end of file", {"ohne_cnc": grid(head + "hghb 2 2\n", ["1 2"])}, 3, "EOF f\u00fcr j=1 gefunden!"),
+             "ung\u00fcltiges Gitter xmin/ymin/dd in Datei \"T/lee/xx-j00z.dmna\"!", 3),
+            ("early end of file", {"ohne_cnc": grid(head + "hghb 2 2\n", ["1 2"])}, 3, "EOF f\u00fcr j=1 gefunden!", 1),
             ("not a number", {"lee_cnc": grid(head + "hghb 2 2\n", ["x 2", "3 4"])}, 4,
-             "Datenelement (1,2) nicht lesbar!"),
-            ("missing element", {"luv_dev": grid("hghb 2 2\n", ["1", "3 4"])}, 5, "Datenelement (2,2) nicht gefunden!"),
+             "Datenelement (1,2) nicht lesbar!", 3),
+            ("missing element", {"luv_dev": grid("hghb 2 2\n", ["1", "3 4"])}, 5, "Datenelement (2,2) nicht gefunden!", 6),
             ("no maximum", {"lee_cnc": grid(head + "hghb 2 2\n", ["0 0", "-1 0"])}, 7,
-             'Kein Maximum in Datei "T/lee/xx-j00z.dmna" gefunden!'),
+             'Kein Maximum in Datei "T/lee/xx-j00z.dmna" gefunden!', 4),
             ("deviation of another size", {"ohne_dev": grid("hghb 3 3\n", ["1 2 3"] * 3)}, 10,
-             "Ung\u00fcltige Dateistruktur in \"T/ohne/xx-j00s.dmna\"!"),
-            ("no size", {"luv_cnc": head + "*\n1 2\n"}, 10, "Ung\u00fcltige Dateistruktur in \"T/luv/xx-j00z.dmna\"!"),
+             "Ung\u00fcltige Dateistruktur in \"T/ohne/xx-j00s.dmna\"!", 2),
+            ("no size", {"luv_cnc": head + "*\n1 2\n"}, 10, "Ung\u00fcltige Dateistruktur in \"T/luv/xx-j00z.dmna\"!", 5),
             ("size beyond any memory", {"lee_cnc": head + "hghb 2147483647 2147483647\n*\n"}, 1,
-             "Speicher kann nicht reserviert werden!"),
+             "Speicher kann nicht reserviert werden!", 3),
         ]
         rows = []
-        for name, changes, code, message in table:
+        for name, changes, code, message, opened in table:
             faulty = next(iter(changes)).split("_")[0]
             finished = [t1_case(case) for case in CASES[:CASES.index(faulty)]]
-            rows.append((name, changes, code, message, {"folder": "T", "cases": finished}))
+            rows.append((name, changes, code, message, opened, {"folder": "T", "cases": finished}))
         self.failures(["--json", "T"], rows)
 
 

@@ -76,6 +76,7 @@ class ProfrateRuns(program_test.ProgramTest):
     usage = "Aufruf: profrate <Ordner>"
     args = ["T"]
     tail = ["ignored"]
+    opens = [CONC, DEV, EXP]
 
     def write(self, root, folder=b"T", **changes):
         """changes: "conc", "dev" or "exp" to new content, None for a
@@ -92,33 +93,37 @@ class ProfrateRuns(program_test.ProgramTest):
         self.write(self.root)
         doc = self.document(["T", "--json"], 0)
         self.assertEqual(doc, {"program": "profrate", "version": self.version, "folder": "T",
+                               "inputs": ["T/xx-001z.dmna", "T/xx-001s.dmna", "T/D1-4-TR.TXT"],
                                "profiles": [profile_doc(0), profile_doc(1)]})
 
     def test_failures(self):
-        """Each kind of fault: the profiles before it stand complete."""
+        """Each kind of fault: the files opened and the profiles complete
+        before it stand in the document."""
         narrow = {"conc": grid(concentration, "7", nx=60), "dev": grid(percent, "99", nx=60)}
         low = {"conc": grid(concentration, "7", ny=20), "dev": grid(percent, "99", ny=20)}
         structure = "Ung\u00fcltige Dateistruktur in \"T/%s\"!"
+        # Each row ends with the profiles complete and how many of the three
+        # files (concentrations, deviations, measured data) were opened.
         table = [
-            ("file missing", {"conc": False}, 1, 'Datei "T/xx-001z.dmna" kann nicht gelesen werden!', []),
-            ("a directory as file", {"exp": None}, 1, 'Datei "T/D1-4-TR.TXT" kann nicht gelesen werden!', []),
+            ("file missing", {"conc": False}, 1, 'Datei "T/xx-001z.dmna" kann nicht gelesen werden!', [], 0),
+            ("a directory as file", {"exp": None}, 1, 'Datei "T/D1-4-TR.TXT" kann nicht gelesen werden!', [], 2),
             ("no data part", {"dev": "hghb 61 21 3\n1 2 3\n"}, 2, 'Datenteil in Datei "T/xx-001s.dmna" nicht gefunden!',
-             []),
+             [], 2),
             ("early end of file", {"conc": grid(concentration, "7", layers=2)}, 3, "EOF f\u00fcr j=21, k=3 gefunden!",
-             []),
+             [], 1),
             ("not a number", {"dev": grid(percent, "99", cells={(3, 20, 2): "x"})}, 4,
-             "Datenelement (3,20,2) nicht lesbar!", []),
+             "Datenelement (3,20,2) nicht lesbar!", [], 2),
             ("missing element", {"conc": grid(concentration, "7", short=(5, 1))}, 5,
-             "Datenelement (61,5,1) nicht gefunden!", []),
-            ("no counts", {"conc": grid(concentration, "7", counts="lowb 1 1 1")}, 10, structure % CONC, []),
-            ("counts differ", {"dev": grid(percent, "99", nz=2)}, 10, structure % DEV, []),
+             "Datenelement (61,5,1) nicht gefunden!", [], 1),
+            ("no counts", {"conc": grid(concentration, "7", counts="lowb 1 1 1")}, 10, structure % CONC, [], 1),
+            ("counts differ", {"dev": grid(percent, "99", nz=2)}, 10, structure % DEV, [], 2),
             ("measured data unreadable", {"exp": "no records\n"}, 1,
-             'Datei "T/D1-4-TR.TXT" kann nicht ausgelesen werden!', []),
-            ("second profile outside the grid", narrow, 1, "Falsches Dateiformat!", [profile_doc(0)]),
-            ("first profile outside the grid", low, 1, "Falsches Dateiformat!", []),
+             'Datei "T/D1-4-TR.TXT" kann nicht ausgelesen werden!', [], 3),
+            ("second profile outside the grid", narrow, 1, "Falsches Dateiformat!", [profile_doc(0)], 3),
+            ("first profile outside the grid", low, 1, "Falsches Dateiformat!", [], 3),
         ]
-        self.failures(["--json", "T"], [(name, changes, code, message, {"folder": "T", "profiles": finished})
-                                        for name, changes, code, message, finished in table])
+        self.failures(["--json", "T"], [(name, changes, code, message, opened, {"folder": "T", "profiles": finished})
+                                        for name, changes, code, message, finished, opened in table])
 
 
 if __name__ == "__main__":

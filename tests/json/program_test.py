@@ -28,7 +28,8 @@ HELP_OPTIONS = (
 class ProgramTest(unittest.TestCase):
     """Subclasses set program, usage, help_lines (before the common ones),
     args (a valid run, the folder b"T" first), tail (an argument a program
-    takes or ignores after them) and write(root, folder)."""
+    takes or ignores after them), opens (the files a complete run of args
+    opens, in order, below its folder) and write(root, folder)."""
 
     program = None
     binary = None
@@ -37,6 +38,7 @@ class ProgramTest(unittest.TestCase):
     help_lines = ""
     args = []
     tail = []
+    opens = []
 
     def write(self, root, folder=b"T"):
         raise NotImplementedError
@@ -49,6 +51,11 @@ class ProgramTest(unittest.TestCase):
         """An empty test root again, for the next case of a table."""
         shutil.rmtree(self.root)
         os.mkdir(self.root)
+
+    def opened(self, count=None, folder="T"):
+        """The document's "inputs" of a run of args that opened the first
+        `count` files (all by default), the folder shown as `folder`."""
+        return [folder + "/" + name for name in self.opens[:count]]
 
     # ------------------------------------------------------------ running
 
@@ -67,14 +74,15 @@ class ProgramTest(unittest.TestCase):
         return doc
 
     def failures(self, args, table):
-        """Rows (name, changes, exit code, message, members): each a fresh
-        folder written with the changes, then the failure of args with the
+        """Rows (name, changes, exit code, message, opened, members): each a
+        fresh folder written with the changes, then the failure of args with
+        the first `opened` files of a complete run as its inputs and the
         members known before it (the parts complete, the input names)."""
-        for name, changes, code, message, known in table:
+        for name, changes, code, message, opened, known in table:
             with self.subTest(name):
                 self.reset()
                 self.write(self.root, **changes)
-                self.failure(args, code, message, **known)
+                self.failure(args, code, message, inputs=self.opened(opened), **known)
 
     def failure(self, args, code, message, **known):
         """A failed run: its error and the parts complete before it."""
@@ -157,7 +165,8 @@ class ProgramTest(unittest.TestCase):
                     self.assertIn("error", doc)
                     self.assertIn('"--help/', doc["error"]["message"])
                 else:
-                    self.assertEqual(self.document(args), dict(reference, folder=folder))
+                    self.assertEqual(self.document(args), dict(reference, folder=folder,
+                                                               inputs=self.opened(folder=folder)))
         # Text mode: the folder "--json" given after "--" is read.
         want = self.text(self.args)
         got = self.text(["--", "--json"] + rest)
@@ -178,10 +187,21 @@ class ProgramTest(unittest.TestCase):
                 self.write(self.root, folder)
                 doc = self.document([folder] + self.args[1:] + ["--json"], 0)
                 self.assertEqual(doc["folder"], shown)
+                self.assertEqual(doc["inputs"], self.opened(folder=shown))
                 # The same name, missing: the message shows it as "folder" does.
                 doc = self.document([folder + b"x"] + self.args[1:] + ["--json"], 1)
                 self.assertEqual(doc["folder"], shown + "x")
+                self.assertEqual(doc["inputs"], [])
                 self.assertIn('"%sx/' % shown, doc["error"]["message"])
+
+    def test_inputs_as_built(self):
+        """Each path as the program joined it, the folder as given, "/" and
+        the name: nothing is made canonical, a slash at the folder's end stays."""
+        self.write(self.root)
+        for folder in ["./T", "T/", "T/../T", os.path.join(self.root, "T")]:
+            with self.subTest(folder=folder):
+                doc = self.document([folder] + self.args[1:] + ["--json"], 0)
+                self.assertEqual(doc["inputs"], self.opened(folder=folder))
 
     def test_unwritable_output(self):
         """A run that would succeed ends with 1 and the message on standard

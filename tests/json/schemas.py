@@ -53,20 +53,21 @@ class Schemas(unittest.TestCase):
                 usage = {"program": program, "version": "1.1.0", "usage": "Aufruf: %s <Ordner>" % program}
                 self.assertEqual(documents.schema_errors(program, usage), [])
         peak = example("peakrate")
-        failed = {"program": "peakrate", "version": "1.1.0", "folder": "T", "cases": peak["cases"][:2],
-                  "error": FAILURE}
+        failed = {"program": "peakrate", "version": "1.1.0", "folder": "T", "inputs": peak["inputs"][:5],
+                  "cases": peak["cases"][:2], "error": FAILURE}
         self.assertEqual(documents.schema_errors("peakrate", failed), [])
         prof = example("profrate")
-        failed = {"program": "profrate", "version": "1.1.0", "folder": "T", "profiles": prof["profiles"][:1],
-                  "error": FAILURE}
+        failed = {"program": "profrate", "version": "1.1.0", "folder": "T", "inputs": prof["inputs"],
+                  "profiles": prof["profiles"][:1], "error": FAILURE}
         self.assertEqual(documents.schema_errors("profrate", failed), [])
         wind = {"program": "windrate", "version": "1.1.0", "folder": "T", "wind_field": "w", "reference_data": "v",
-                "error": dict(FAILURE, exit_code=255)}
+                "inputs": [], "error": dict(FAILURE, exit_code=255)}
         self.assertEqual(documents.schema_errors("windrate", wind), [])
 
     def test_a_broken_rule_is_turned_down(self):
         wind, prof, peak = example("windrate"), example("profrate"), example("peakrate")
-        peak_failed = {"program": "peakrate", "version": "1.1.0", "folder": "T", "cases": [], "error": FAILURE}
+        peak_failed = {"program": "peakrate", "version": "1.1.0", "folder": "T", "inputs": [], "cases": [],
+                       "error": FAILURE}
         table = [
             ("another program", "windrate", wind, set_path(["program"], "profrate")),
             ("a version that is no string", "windrate", wind, set_path(["version"], 1.1)),
@@ -78,6 +79,12 @@ class Schemas(unittest.TestCase):
             ("a model of two values", "windrate", wind, set_path(["points", 0, "model"], [1.0, 2.0])),
             ("a real as text", "windrate", wind, set_path(["points", 0, "x"], "-100.0")),
             ("a member beyond the contract in a point", "windrate", wind, set_path(["points", 0, "mark"], "1 1 1")),
+            ("no inputs", "windrate", wind, drop_path(["inputs"])),
+            ("a report with two of its three inputs", "windrate", wind, lambda d: d["inputs"].pop()),
+            ("an input that is no text", "profrate", prof, set_path(["inputs", 1], 1)),
+            ("a failure without its inputs", "peakrate", peak_failed, drop_path(["inputs"])),
+            ("a failure with more inputs than a run opens", "peakrate", peak_failed,
+             set_path(["inputs"], peak["inputs"] + ["T/lee/xx-j00z.dmna"])),
             ("one profile", "profrate", prof, lambda d: d["profiles"].pop()),
             ("a profile without layers", "profrate", prof, set_path(["profiles", 0, "layers"], [])),
             ("a measured point without its height", "profrate", prof,
@@ -93,6 +100,8 @@ class Schemas(unittest.TestCase):
             ("a usage line and a folder", "peakrate",
              {"program": "peakrate", "version": "1.1.0", "usage": "Aufruf: peakrate <Ordner>"},
              set_path(["folder"], "T")),
+            ("a usage line and inputs", "windrate",
+             {"program": "windrate", "version": "1.1.0", "usage": "Aufruf: windrate"}, set_path(["inputs"], [])),
         ]
         for name, program, doc, change in table:
             with self.subTest(name):

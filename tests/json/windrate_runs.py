@@ -56,6 +56,7 @@ class WindrateRuns(program_test.ProgramTest):
     help_lines = "  -l          als viertes Argument: Liste aller verglichenen Punkte\n"
     args = ["T", "w.dmna", "v.dat"]
     tail = ["-l"]
+    opens = ["w.dmna", "v.dat", "v.TXT"]
 
     def write(self, root, folder=b"T", wind_name=b"w.dmna", data_name=b"v.dat", **changes):
         """changes: "wind", "data" or "parameters" to new content, None for a
@@ -76,7 +77,7 @@ class WindrateRuns(program_test.ProgramTest):
         self.assertEqual(speed, -2 * math.sin(inflow) - 0.5 * math.cos(inflow))
         self.assertEqual(doc, {
             "program": "windrate", "version": self.version, "folder": "T", "wind_field": "w.dmna",
-            "reference_data": "v.dat",
+            "reference_data": "v.dat", "inputs": ["T/w.dmna", "T/v.dat", "T/v.TXT"],
             "parameters": {"W": 0.05, "D": 0.25, "inflow_direction": 270 * DEGREE / DEGREE,
                            "box": {"x": [0.0, 30.0], "y": [0.0, 10.0], "z": [0.0, 20.0]},
                            "normalisation_point": [0.0, 5.0, 15.0]},
@@ -119,18 +120,23 @@ class WindrateRuns(program_test.ProgramTest):
                          [[False, False, None], [False, False, None], [False, False, False], [None, None, None]])
 
     def test_file_names(self):
-        """Names as given: UTF-8 kept, other bytes read as ISO-8859-1."""
-        for wind, data, shown in [(b"f\xfcr.dmna", b"d\xe4ta.dat", ("f\u00fcr.dmna", "d\u00e4ta.dat")),
-                                  ("für.dmna".encode(), "däta.dat".encode(), ("f\u00fcr.dmna", "d\u00e4ta.dat")),
-                                  (b"sub/w", b"d.x/ref", ("sub/w", "d.x/ref"))]:
+        """Names as given: UTF-8 kept, other bytes read as ISO-8859-1; the
+        parameter file's name is the data set's cut at its last ".", also
+        where that stands in a folder of the name."""
+        for wind, data, shown, parameters in [
+                (b"f\xfcr.dmna", b"d\xe4ta.dat", ("f\u00fcr.dmna", "d\u00e4ta.dat"), "d\u00e4ta.TXT"),
+                ("für.dmna".encode(), "däta.dat".encode(), ("f\u00fcr.dmna", "d\u00e4ta.dat"), "d\u00e4ta.TXT"),
+                (b"sub/w", b"d.x/ref", ("sub/w", "d.x/ref"), "d.TXT"),
+                (b"w", b"ref", ("w", "ref"), "ref.TXT")]:
             with self.subTest(wind=wind):
                 self.reset()
                 self.write(self.root, wind_name=wind, data_name=data)
                 doc = self.document(["--json", "T", wind, data], 0)
                 self.assertEqual((doc["wind_field"], doc["reference_data"]), shown)
+                self.assertEqual(doc["inputs"], ["T/" + shown[0], "T/" + shown[1], "T/" + parameters])
         self.failure(["--json", "T", b"f\xfcr.dmna", "v.dat"], 1,
                      "Datei \"T/f\u00fcr.dmna\" kann nicht gelesen werden!", folder="T",
-                     wind_field="f\u00fcr.dmna", reference_data="v.dat")
+                     wind_field="f\u00fcr.dmna", reference_data="v.dat", inputs=[])
 
     def test_failures(self):
         """Each kind of fault of the readers and of the evaluation."""
@@ -144,33 +150,35 @@ class WindrateRuns(program_test.ProgramTest):
         word = "\n".join(lines[:9] + ["10 x 0.5 0.2"] + lines[10:])
         short = "\n".join(lines[:10] + ["20 2"] + lines[11:])
         dimension = "ung\u00fcltige Dimensionierung oder size!=16 in Datei \"T/w.dmna\"!"
+        # Each row: the fault, its exit code and message, and how many of
+        # the three files (wind field, data set, parameter file) were opened.
         table = [
-            ("wind field missing", {"wind": False}, 1, 'Datei "T/w.dmna" kann nicht gelesen werden!'),
-            ("wind field is a directory", {"wind": None}, 1, 'Datei "T/w.dmna" kann nicht gelesen werden!'),
-            ("no data part", {"wind": ""}, 2, 'Datenteil in Datei "T/w.dmna" nicht gefunden!'),
+            ("wind field missing", {"wind": False}, 1, 'Datei "T/w.dmna" kann nicht gelesen werden!', 0),
+            ("wind field is a directory", {"wind": None}, 1, 'Datei "T/w.dmna" kann nicht gelesen werden!', 0),
+            ("no data part", {"wind": ""}, 2, 'Datenteil in Datei "T/w.dmna" nicht gefunden!', 1),
             ("sequence", {"wind": STRAIGHT.replace('"i,j,k"', '"k,j,i"')}, 2,
-             'sequ "i,j,k" erforderlich in Datei "T/w.dmna"!'),
-            ("size", {"wind": STRAIGHT.replace("size 16", "size 8")}, 2, dimension),
+             'sequ "i,j,k" erforderlich in Datei "T/w.dmna"!', 1),
+            ("size", {"wind": STRAIGHT.replace("size 16", "size 8")}, 2, dimension, 1),
             ("no mesh width", {"wind": STRAIGHT.replace("delta 10\n", "")}, 2,
-             "ung\u00fcltiges Gitter xmin/ymin/dd in Datei \"T/w.dmna\"!"),
-            ("not a number", {"wind": word}, 4, "1.tes Datenelement in (0,0,1) nicht lesbar!"),
-            ("missing element", {"wind": short}, 5, "2.tes Datenelement in (0,0,2) nicht gefunden!"),
-            ("element lines", {"wind": STRAIGHT + "1 2 3 4\n"}, 6, "Fehler in der Anzahl der Datenzeilen!"),
+             "ung\u00fcltiges Gitter xmin/ymin/dd in Datei \"T/w.dmna\"!", 1),
+            ("not a number", {"wind": word}, 4, "1.tes Datenelement in (0,0,1) nicht lesbar!", 1),
+            ("missing element", {"wind": short}, 5, "2.tes Datenelement in (0,0,2) nicht gefunden!", 1),
+            ("element lines", {"wind": STRAIGHT + "1 2 3 4\n"}, 6, "Fehler in der Anzahl der Datenzeilen!", 1),
             ("grid beyond memory", {"wind": head + "lowb 0 0 0\nhghb 2000000000 2000000000 2000000000\n*\n"}, 1,
-             "Speicher f\u00fcr Winddaten kann nicht reserviert weren!"),
-            ("too many layers", {"wind": layers}, 1, "maximal 199 Vertikalintervalle erlaubt!"),
+             "Speicher f\u00fcr Winddaten kann nicht reserviert weren!", 1),
+            ("too many layers", {"wind": layers}, 1, "maximal 199 Vertikalintervalle erlaubt!", 3),
             ("uneven ground", {"wind": "\n".join(uneven)}, 1,
-             "Auswertung nur f\u00fcr ebenes Gel\u00e4nde implementiert!"),
-            ("data set missing", {"data": False}, 1, 'Datei "T/v.dat" kann nicht gelesen werden!'),
-            ("parameter file is a directory", {"parameters": None}, 1, 'Datei "T/v.TXT" kann nicht gelesen werden!'),
+             "Auswertung nur f\u00fcr ebenes Gel\u00e4nde implementiert!", 3),
+            ("data set missing", {"data": False}, 1, 'Datei "T/v.dat" kann nicht gelesen werden!', 1),
+            ("parameter file is a directory", {"parameters": None}, 1, 'Datei "T/v.TXT" kann nicht gelesen werden!', 2),
             ("no wind at the normalisation point (-1)", {"parameters": PARAMETERS.replace("refx 0", "refx -5")}, 255,
-             "Fehler bei der Auswertung (-1)!"),
+             "Fehler bei der Auswertung (-1)!", 3),
             ("wind against the inflow (-2)", {"wind": wind_field(lambda i, k: "-2 0 0")}, 255,
-             "Fehler bei der Auswertung (-2)!"),
+             "Fehler bei der Auswertung (-2)!", 3),
         ]
         names = {"folder": "T", "wind_field": "w.dmna", "reference_data": "v.dat"}
         self.failures(["T", "--json", "w.dmna", "v.dat", "-l"],
-                      [(name, changes, code, message, names) for name, changes, code, message in table])
+                      [row + (names,) for row in table])
 
 
 if __name__ == "__main__":

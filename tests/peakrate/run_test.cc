@@ -3,6 +3,8 @@
 // standard output byte for byte and the exit code.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -355,6 +357,75 @@ TEST(PeakrateRunTest, OutputThatCannotBeWritten) {
   const test_support::RunResult noData = run(broken, {"T"}, "/dev/full");
   EXPECT_EQ(noData.exitCode, 2);
   EXPECT_EQ(noData.err, "");
+}
+
+// A NUL inside a row is a character of its token like any other that is
+// neither a separator nor part of a number: it ends the number, joins the
+// text around it into one token, and makes a token that it begins not
+// readable. The grids are written by " %10.3e", the field the fast row path
+// takes; the NUL lies in row j = 16 of 30 x 20 values, whose odd values are
+// negative.
+TEST(PeakrateRunTest, ANulInARowIsReadByTheTokenRule) {
+  char field[32];
+  const auto rows = [&](int ny, int nx) {
+    std::vector<std::string> lines;
+    for (int j = ny; j >= 1; --j) {
+      std::string line;
+      for (int i = 1; i <= nx; ++i) {
+        std::snprintf(field, sizeof field, " %10.3e", (i % 2 == 1 ? -1 : 1) * (i + 0.5 * j) * std::pow(10.0, -(i + j) % 40));
+        line += field;
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> plain = rows(20, 30);
+  const std::string cncHeader = "xmin 0\nymin 0\ndelta 10\nhghb 30 20\n";
+  const std::string devHeader = "hghb 30 20\n";
+  // Row j = 16 with a NUL in place of byte `offset` of value `i`'s field,
+  // or put before that byte.
+  const auto withNul = [&](int i, std::size_t offset, bool insert) {
+    std::vector<std::string> lines = plain;
+    std::string& row = lines[20 - 16];
+    const std::size_t at = static_cast<std::size_t>(i - 1) * 11 + offset;
+    if (insert) {
+      row.insert(at, 1, '\0');
+    } else {
+      row[at] = '\0';
+    }
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    int i;
+    std::size_t offset;
+    bool insert;
+    std::string message;
+    int exitCode;
+  };
+  const Case cases[] = {
+      // The blank before the 7th value's minus: values 6 and 7 become one
+      // token, and the row lacks its 30th.
+      {"in place of the blank before the 7th value", 7, 0, false, "Datenelement (30,16) nicht gefunden!\n", 5},
+      {"in place of the 7th value's minus", 7, 1, false, "Datenelement (7,16) nicht lesbar!\n", 4},
+      {"before the 7th value's minus", 7, 1, true, "Datenelement (7,16) nicht lesbar!\n", 4},
+      // At the row's start the NUL begins the first token.
+      {"in place of the 1st value's blank", 1, 0, false, "Datenelement (1,16) nicht lesbar!\n", 4},
+      {"before the 1st value's minus", 1, 1, true, "Datenelement (1,16) nicht lesbar!\n", 4},
+      {"in place of the 30th value's blank", 30, 1, false, "Datenelement (30,16) nicht lesbar!\n", 4},
+      {"in place of the 29th value's first digit", 29, 2, false, "Datenelement (29,16) nicht lesbar!\n", 4},
+  };
+  const std::string cncPath = "T/ohne/" + kCnc;
+  const std::string devPath = "T/ohne/" + kDev;
+  for (const Case& c : cases) {
+    for (const bool inDeviation : {false, true}) {
+      const std::vector<std::string> faulty = withNul(c.i, c.offset, c.insert);
+      Files files = allCases(grid(cncHeader, inDeviation ? plain : faulty), grid(devHeader, inDeviation ? faulty : plain));
+      const test_support::RunResult result = run(files);
+      EXPECT_EQ(result.out, kHead + c.message) << c.name << (inDeviation ? " (deviation)" : "");
+      EXPECT_EQ(result.exitCode, c.exitCode) << c.name << (inDeviation ? " (deviation)" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -222,6 +222,25 @@ void addGridFaults(std::vector<Case>& cases, const std::string& name, const Grid
                       g.cell = [](int i, int j, int k) { return i == 5 && j == 20 && k == 2 ? std::string("abc") : std::string("1"); };
                     })}},
                    kBanner + "Datenelement (5,20,2) nicht lesbar!\n", 4});
+  // A NUL is a character of its token: in place of the blank before a
+  // value it joins two values into one token, so the row lacks its last;
+  // in place of a value's first digit it begins a token that is no number.
+  // The values around it are written as " %10.3e" writes them.
+  cases.push_back({tag + "NulJoinsTwoValues",
+                   {{name, with([](Grid& g) {
+                      g.cell = [](int i, int j, int k) {
+                        if (j != 20 || k != 2 || i < 30 || i > 31) return std::string("1");
+                        return i == 31 ? std::string() : std::string("-3.000e+01\0-3.100e+01", 21);
+                      };
+                    })}},
+                   kBanner + "Datenelement (61,20,2) nicht gefunden!\n", 5});
+  cases.push_back({tag + "NulInPlaceOfTheFirstDigit",
+                   {{name, with([](Grid& g) {
+                      g.cell = [](int i, int j, int k) {
+                        return i == 5 && j == 20 && k == 2 ? std::string(" \0.000e+00", 10) : std::string("1");
+                      };
+                    })}},
+                   kBanner + "Datenelement (5,20,2) nicht lesbar!\n", 4});
   cases.push_back({tag + "ValueNotANumberNan",
                    {{name, with([](Grid& g) {
                       g.cell = [](int i, int j, int k) { return i == 1 && j == 1 && k == 3 ? std::string("nan") : std::string("1"); };

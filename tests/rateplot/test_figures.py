@@ -99,9 +99,30 @@ class ProfrateFigure(FigureTest):
         self.each_case(PROFRATE_CASES, profrate_figure.draw, self.check_figure)
 
     def check_figure(self, doc, figure):
-        self.assertEqual(len(figure.axes), len(doc["profiles"]))
+        self.assertEqual(len(figure.axes), len(doc["profiles"]) + 1)
         for ax, profile in zip(figure.axes, doc["profiles"]):
             self.check_panel(ax, profile)
+        self.check_scatter(figure.axes[-1], doc["profiles"])
+
+    def check_scatter(self, ax, profiles):
+        """Model against measured of each profile, on log axes: only pairs
+        above 0 can be drawn there; the 1:1 and factor-of-two lines span
+        the square frame."""
+        self.assertEqual((ax.get_xscale(), ax.get_yscale()), ("log", "log"))
+        for profile in profiles:
+            points = by_label(ax.collections, "X = %g m" % profile["x"]).get_offsets()
+            pairs = [(layer["measured"]["concentration"], layer["concentration"]) for layer in profile["layers"]
+                     if layer["measured"] is not None]
+            drawn = [(o, p) for o, p in pairs if o is not None and p is not None and 0 < o < documents.AXIS_LIMIT
+                     and 0 < p < documents.AXIS_LIMIT]
+            self.assertEqual(sorted(map(tuple, points.tolist())), sorted(drawn))
+        low, high = ax.get_xlim()
+        self.assertEqual(ax.get_ylim(), (low, high))
+        one = by_label(ax.lines, profrate_figure.ONE_TO_ONE_LABEL)
+        self.assertEqual((list(one.get_xdata()), list(one.get_ydata())), ([low, high], [low, high]))
+        factors = [line for line in ax.lines if line.get_label().endswith(profrate_figure.FACTOR_TWO_LABEL)]
+        self.assertEqual(sorted(line.get_ydata()[0] / line.get_xdata()[0] for line in factors), [0.5, 2.0])
+        self.assertEqual(sorted(line.get_ydata()[1] / line.get_xdata()[1] for line in factors), [0.5, 2.0])
 
     def check_panel(self, ax, profile):
         self.assertEqual(ax.get_title(), "X = %g m" % profile["x"])
@@ -142,6 +163,19 @@ class PeakrateFigure(FigureTest):
         # The distance on each bar is the report's Dist(m) column.
         rows = re.findall(r"^(ohne|lee|luv) +[\d.]+ +[\d.]+ +(\d+)$", text, re.M)
         self.assertEqual([t.get_text() for t in ax.texts], ["Abstand\n%s m" % d for _, d in rows])
+        self.assertEqual([c for c in ax.collections if c.get_label() == peakrate_figure.BOUNDS_LABEL], [])
+
+    def test_the_bounds_of_a_series_criteria(self):
+        report = support.report_of(support.example_document("peakrate"))
+        figure = peakrate_figure.draw(report, bounds={"lee": (2.0, 3.2), "luv": (1.0, 1e300), "keiner": (0, 1)})
+        (ax,) = figure.axes
+        (lines,) = [c for c in ax.collections if c.get_label() == peakrate_figure.BOUNDS_LABEL]
+        # Across the bar of its case (lee is the second, luv the third), at each end of
+        # the range; an end beyond the axis at its limit; a name without a case draws nothing.
+        segments = [(round(a[0] + 0.42, 9), a[1], round(b[0] - 0.42, 9), b[1]) for a, b in lines.get_segments()]
+        self.assertEqual(segments, [(1, 2.0, 1, 2.0), (1, 3.2, 1, 3.2), (2, 1.0, 2, 1.0),
+                                    (2, documents.AXIS_LIMIT, 2, documents.AXIS_LIMIT)])
+        self.assertEqual([t.get_text() for t in ax.get_legend().get_texts()], [peakrate_figure.BOUNDS_LABEL])
 
 
 class SeriesFigure(unittest.TestCase):

@@ -31,8 +31,8 @@ CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
-WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "no_values": "keine Werte",
-         "failed": "Fehler"}
+WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "criteria_missed": "Kriterium verfehlt",
+         "no_values": "keine Werte", "not_judged": "nicht bewertet", "failed": "Fehler"}
 
 
 class LoopbackService(Service):
@@ -126,8 +126,10 @@ class Report(unittest.TestCase):
         series = cls.series
         for program in ("windrate", "profrate", "peakrate"):
             series.copy_example(program)
+        # The examples judged (profrate passes, peakrate misses a range); the generated tests are not.
         text = "title = 'Verifikation <Modell> & Co'\nthreshold = 66\n" + windrate_table("windrate") + \
-            test_table("profrate", "profrate") + test_table("peakrate", "peakrate") + \
+            test_table("profrate", "profrate") + "[test.criteria]\npreset = 'chang-hanna-2004'\nr = 0.9\n" + \
+            test_table("peakrate", "peakrate") + "[test.criteria]\nlee = [2.0, 3.2]\nluv = [1.4, 2.0]\n" + \
             windrate_table("windrate", threshold=90, name="windrate streng") + \
             windrate_table(series.no_values()) + windrate_table(series.broken()) + \
             test_table("peakrate", series.hanging())
@@ -167,9 +169,46 @@ class Report(unittest.TestCase):
                 if test["program"] == "windrate" and test["document"] and test["verdict"] != "failed":
                     document = json.loads((self.folder / test["document"]).read_text(encoding="utf-8"))
                     for c, score in document["components"].items():
-                        shown = "%s %.0f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
+                        # One decimal: none of these rates lies within 0.05 of its threshold.
+                        shown = "%s %.1f %% (%d)" % (c, score["hit_rate"], score["compared"]) \
                             if score["compared"] else "%s –" % c
                         self.assertIn(shown, cells[3])
+
+    def test_checks_tables_show_each_criterion(self):
+        judged = 0
+        for n, test in enumerate(self.summary["tests"], 1):
+            with self.subTest(test["name"]):
+                section = self.driver.find_element(By.ID, "test-%d" % n)
+                rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                        for row in section.find_elements(By.CSS_SELECTOR, "table.checks tbody tr")]
+                expected = []
+                for check in test["checks"]:
+                    low, high = check["min"], check["max"]
+                    bound = "%g bis %g" % (low, high) if low is not None and high is not None else \
+                        "≥ %g" % low if low is not None else "≤ %g" % high
+                    value = "–" if check["value"] is None else "%.4g" % check["value"]
+                    expected.append([check["figure"], value, bound, "✔ erfüllt" if check["met"] else "✘ verfehlt"])
+                self.assertEqual(rows, expected)
+                judged += bool(rows)
+                notes = section.find_elements(By.CSS_SELECTOR, "p.not-judged")
+                self.assertEqual(len(notes), test["verdict"] == "not_judged")
+        self.assertGreaterEqual(judged, 3)
+        # Not judged reads apart from a pass: its own symbol, and not the pass's colour.
+        shown = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('table.overview tbody tr')).map(r => {"
+            " const c = r.querySelector('td.verdict'); return [r.dataset.verdict, c.textContent,"
+            " getComputedStyle(c).color]; });")
+        looks = {verdict: (text.split()[0], colour) for verdict, text, colour in shown}
+        self.assertNotEqual(looks["not_judged"][0], looks["passed"][0])
+        self.assertNotEqual(looks["not_judged"][1], looks["passed"][1])
+        self.assertEqual(len({symbol for symbol, _ in looks.values()}), len(looks))
+        # On paper the checks stand on their test's page. Compared without
+        # white space: the text of a PDF keeps no gap between table cells.
+        pages = ["".join(page.split()) for page in printed_pages(self.driver, self.url, "Verifikation <Modell> & Co")]
+        peak = next(page for page in pages if page.startswith("peakrate▽"))
+        self.assertIn("KennzahlWertGrenzeErfüllt", peak)
+        self.assertIn("luv1.3791.4bis2✘verfehlt", peak)
+        self.driver.get(self.url)
 
     def test_every_link_lands_on_its_section(self):
         links = self.driver.find_elements(By.CSS_SELECTOR, "table.overview a")

@@ -66,11 +66,12 @@ class Header(unittest.TestCase):
             "Schwelle": "66 % (1 Test mit eigener Schwelle)",
             "Programme": "peakrate %s, windrate %s" % (version, version),
             "Rechner": socket.gethostname(), "Benutzer": getpass.getuser(),
-            "Tests": "3: 2 bestanden, 1 unter der Schwelle, 0 keine Werte, 0 Fehler", "Exit-Code": "1"})
+            "Tests": "3: 1 bestanden, 1 unter der Schwelle, 0 keine Werte, 1 nicht bewertet, 0 Fehler",
+            "Exit-Code": "1"})
         # The description as one paragraph, its line break a blank.
         self.assertIn('<p class="description">Zweiter Lauf nach der Korrektur.</p>', html)
         self.assertEqual({k: doc[k] for k in ("model", "description", "series_file", "threshold", "host", "user")},
-                         {"model": "Modell X 2.3 <beta>", "description": "Zweiter Lauf\n  nach der Korrektur.",
+                         {"model": "Modell X 2.3 <beta>", "description": "Zweiter Lauf\\n  nach der Korrektur.",
                           "series_file": "reihe.toml", "threshold": 66.0, "host": socket.gethostname(),
                           "user": getpass.getuser()})
 

@@ -32,7 +32,7 @@ class ExpectedFailures(Case):
         failing = test_table("profrate", "auch-fehlt")
         cases = [
             # (what, series, exit code, verdicts)
-            ("failures as expected count for nothing", broken + missing + test_table("profrate", "profrate"), 0,
+            ("failures as expected count for nothing", broken + missing + windrate_table("windrate", threshold=50), 0,
              ["expected_failure", "expected_failure", "passed"]),
             ("a program that ran though it should fail is exit code 1", missing + good, 1,
              ["expected_failure", "unexpectedly_passed"]),

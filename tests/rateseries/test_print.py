@@ -20,14 +20,14 @@ import support
 from support import test_table, windrate_table
 from test_browser import Browser, margin
 
-from rateseries import drawing  # noqa: E402
+from rateseries import drawing, verdicts  # noqa: E402
 from rateplot import series_figure, style  # noqa: E402
 
 TITLE = "Verifikation Modell X 2.3"
 COUNTS = {"windrate": 26, "profrate": 9, "peakrate": 6}
 SUMMARY_HEADING = "Trefferquoten der windrate-Tests"
 # What each program's figure is titled by (rateplot), after "Test <name>"; windrate's names its files.
-FIGURE_TITLES = {"windrate": " ({2} gegen {3})", "profrate": ": Vertikalprofile bei y = 0 m",
+FIGURE_TITLES = {"windrate": " ({0} gegen {1})", "profrate": ": Vertikalprofile bei y = 0 m",
                  "peakrate": ": Konzentrationsmaxima der Gebäudefälle"}
 
 
@@ -105,14 +105,13 @@ class PrintedReport(unittest.TestCase):
         self.assertEqual(self.starts[self.first_test:self.appendix], [t["name"] for t in self.tests])
 
     def test_each_test_page_holds_its_name_verdict_and_figure_title(self):
-        words = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "no_values": "keine Werte",
-                 "failed": "Fehler", "expected_failure": "erwartet fehlgeschlagen"}
+        words = verdicts.WORDS
         for n, test in enumerate(self.tests):
             page = self.pages[self.first_test + n]
             with self.subTest(test["name"]):
                 self.assertIn(words[test["verdict"]], page.split("\n")[1])
                 if test["figure"]:
-                    title = "Test " + style.name(test["name"]) + FIGURE_TITLES[test["program"]].format(*test["command"])
+                    title = "Test " + style.name(test["name"]) + FIGURE_TITLES[test["program"]].format(*test["command"][-2:])
                     self.assertIn(squeezed(title), squeezed(page))
         self.assertIn("expected_failure", [test["verdict"] for test in self.tests])
 

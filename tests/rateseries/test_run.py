@@ -49,22 +49,22 @@ class ExitCodes(Case):
         peak, prof = test_table("peakrate", "peakrate"), test_table("profrate", "profrate")
         # (what, series file, options, exit code, verdicts in order)
         cases = [
-            ("all pass", windrate_table("windrate", threshold=66) + peak + prof, (), 0,
-             ["passed", "passed", "passed"]),
+            ("all pass; no criterion judges profrate and peakrate", windrate_table("windrate", threshold=66) + peak +
+             prof, (), 0, ["passed", "not_judged", "not_judged"]),
             ("a rate equal to the threshold reaches it", windrate_table("windrate", threshold=V_RATE), (), 0,
              ["passed"]),
             ("just above it does not", windrate_table("windrate", threshold=83.34) + peak, (), 1,
-             ["below_threshold", "passed"]),
+             ["below_threshold", "not_judged"]),
             ("the test's threshold wins over the series'", "threshold = 10\n" +
              windrate_table("windrate", threshold=90), (), 1, ["below_threshold"]),
             ("nothing compared is no evidence", "threshold = 0\n" + windrate_table("leer"), (), 1,
              ["no_values"]),
             ("a failed program", "threshold = 50\n" + windrate_table("kaputt") + peak, (), 3,
-             ["failed", "passed"]),
+             ["failed", "not_judged"]),
             ("a failure wins over below the threshold", "threshold = 99.5\n" + windrate_table("windrate") +
              windrate_table("kaputt"), (), 3, ["below_threshold", "failed"]),
             ("a missing folder", test_table("profrate", "gibt-es-nicht"), (), 3, ["failed"]),
-            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["passed"]),
+            ("a timeout longer than a timer can wait", peak, ("--timeout", "1e300"), 0, ["not_judged"]),
         ]
         for what, text, options, code, verdicts in cases:
             with self.subTest(what):
@@ -83,7 +83,7 @@ class ExitCodes(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in tests],
-                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("passed", 0, None)])
+                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, None)])
 
     def test_a_failed_program_gives_its_message(self):
         code, err = self.run_series("threshold = 50\n" + windrate_table("windrate", data="fehlt.dat"))
@@ -144,20 +144,27 @@ class Outputs(Case):
                 elif test["program"] == "peakrate":
                     self.assertEqual(test["figures"]["cases"], [{"name": c["name"], "ratio": c["ratio"]}
                                                                 for c in own["cases"]])
+                    self.assertEqual(test["verdict"], "not_judged")
                 else:
-                    self.assertEqual([p["measured_layers"] for p in test["figures"]["profiles"]],
-                                     [sum(1 for layer in p["layers"] if layer["measured"] is not None)
-                                      for p in own["profiles"]])
+                    measured = [sum(1 for layer in p["layers"] if layer["measured"] is not None)
+                                for p in own["profiles"]]
+                    self.assertEqual([p["measured_layers"] for p in test["figures"]["profiles"]], measured)
+                    self.assertEqual(test["figures"]["metrics"]["count"], sum(measured))
+                    # No measured layer is no evidence; otherwise no criterion judges it.
+                    self.assertEqual(test["verdict"], "not_judged" if sum(measured) else "no_values")
 
         suite = ET.parse(self.report / "junit.xml").getroot().find("testsuite")
         counts = doc["counts"]
-        self.assertEqual((int(suite.get("tests")), int(suite.get("failures")), int(suite.get("errors"))),
-                         (len(doc["tests"]), counts["below_threshold"] + counts["no_values"], counts["failed"]))
+        self.assertEqual((int(suite.get("tests")), int(suite.get("failures")), int(suite.get("errors")),
+                          int(suite.get("skipped"))),
+                         (len(doc["tests"]), counts["below_threshold"] + counts["criteria_missed"] + counts["no_values"],
+                          counts["failed"], counts["not_judged"]))
         cases = suite.findall("testcase")
         self.assertEqual([c.get("name") for c in cases], [t["name"] for t in doc["tests"]])
         for case, test in zip(cases, doc["tests"]):
             kinds = [child.tag for child in case if child.tag != "system-out"]
-            self.assertEqual(kinds, {"passed": [], "failed": ["error"]}.get(test["verdict"], ["failure"]))
+            self.assertEqual(kinds, {"passed": [], "failed": ["error"], "not_judged": ["skipped"]}.get(
+                test["verdict"], ["failure"]))
 
     def test_names_with_html_characters_are_shown_as_text(self):
         self.series.copy_example("peakrate", "<script>alert(1)&amp")
@@ -209,7 +216,7 @@ class OutputFolder(Case):
             ("daten", "rateseries: daten: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
             ("datei", "rateseries: datei: ist kein Ordner\n"),
             ("schleife", "rateseries: schleife: ist kein Ordner\n"),
-            ("notiert", "rateseries: notiert: ist kein Bericht von rateseries und wird nicht überschrieben\n"),
+            ("notiert", "rateseries: notiert: notizen.txt ist nicht von rateseries, der Bericht wird nicht ersetzt\n"),
             ("datei/unter", "rateseries: datei/unter: kann nicht geschrieben werden (Not a directory)\n"),
         ]
         self.series.write(text)
@@ -226,7 +233,7 @@ class OutputFolder(Case):
         code, _ = self.run_series(test_table("profrate", "profrate"), "--quiet")
         self.assertEqual(code, 0)
         self.assertEqual(sorted(support.tree(self.report)),
-                         ["junit.xml", "report.html", "summary.json", "tests/001-profrate.json",
+                         ["junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-profrate.json",
                           "tests/001-profrate.svg", "tests/001-profrate.txt"])
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
@@ -269,7 +276,7 @@ class Programs(Case):
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
             ("failed", -signal.SIGSEGV, "windrate ist gescheitert (Exit-Code -11) und hat kein Dokument geschrieben"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
-            ("passed", 0, None)])
+            ("not_judged", 0, None)])
 
     def test_runaway_programs_are_ended(self):
         # Output without end, and a child left behind that holds standard output open.
@@ -348,35 +355,6 @@ class Interrupt(Case):
         self.assertEqual(_processes_in(self.series.root), [])
 
 
-    def test_an_interrupt_as_the_new_report_takes_the_old_ones_place(self):
-        text = test_table("peakrate", "peakrate")
-        code, _ = self.run_series(text, "--quiet")
-        self.assertEqual(code, 0)
-        old = support.tree(self.report)
-        proc = subprocess.run([sys.executable, "-c", SIGTERM_BETWEEN_THE_RENAMES, str(support.PROGRAMS), "series.toml",
-                               "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120, check=False,
-                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH, PYTHONPATH=str(support.SOURCE)))
-        self.assertEqual((proc.returncode, proc.stderr), (130, b"rateseries: abgebrochen\n"))
-        # One whole report in its place (the same inputs give the same bytes), nothing hidden beside it.
-        self.assertEqual(support.tree(self.report), old)
-        self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
-
-
-# rateseries with SIGTERM arriving when the old report has been moved aside
-# and the new one is about to be renamed into its place.
-SIGTERM_BETWEEN_THE_RENAMES = """
-import os, signal, sys
-from pathlib import Path
-from rateseries import output
-from rateseries.start import main
-rename = os.replace
-def replace(source, target):
-    if Path(target).name == "series-report":
-        os.kill(os.getpid(), signal.SIGTERM)
-    return rename(source, target)
-output.os.replace = replace
-sys.exit(main(sys.argv[2:], programs=Path(sys.argv[1])))
-"""
 
 def _command(pid):
     try:
@@ -447,6 +425,9 @@ class Example(unittest.TestCase):
         self.assertEqual([(t["name"], t["verdict"]) for t in support.summary(scratch.root / "bericht")["tests"]],
                          [("Windfeld", "passed"), ("Windfeld streng", "below_threshold"), ("profrate", "passed"),
                           ("peakrate", "passed")])
+        self.assertEqual([[c["figure"] for c in t["checks"]] for t in support.summary(scratch.root / "bericht")["tests"]],
+                         [["u", "v", "w"], ["u", "v", "w"], ["fb", "nmse", "fac2", "mg", "vg", "hit_rate"],
+                          ["lee", "luv"]])
 
 
 if __name__ == "__main__":

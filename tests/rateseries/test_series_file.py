@@ -121,8 +121,8 @@ class Folders(unittest.TestCase):
     def test_pattern_gives_one_test_per_folder_sorted_by_name(self):
         code, tests = self._tests(test_table("peakrate", "runs/g*"))
         self.assertEqual(code, 0)
-        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g10", "runs/g10", "passed"),
-                                 ("g2", "runs/g2", "passed")])
+        self.assertEqual(tests, [("g1", "runs/g1", "not_judged"), ("g10", "runs/g10", "not_judged"),
+                                 ("g2", "runs/g2", "not_judged")])
 
     def test_a_name_with_a_pattern_names_each_test_after_its_folder(self):
         _, tests = self._tests(test_table("peakrate", "runs/g1*", name="G"))
@@ -134,17 +134,17 @@ class Folders(unittest.TestCase):
         code, tests = self._tests(test_table("peakrate", "runs/g1") + test_table("peakrate", "runs/g99") +
                                   test_table("peakrate", "runs/schleife"))
         self.assertEqual(code, 3)
-        self.assertEqual(tests, [("g1", "runs/g1", "passed"), ("g99", "runs/g99", "failed"),
+        self.assertEqual(tests, [("g1", "runs/g1", "not_judged"), ("g99", "runs/g99", "failed"),
                                  ("schleife", "runs/schleife", "failed")])
         messages = [t["message"] for t in support.summary(self.series.root / "series-report")["tests"][1:]]
         self.assertEqual(messages, ["der Ordner runs/g99 fehlt", "der Ordner runs/schleife fehlt"])
 
     def test_tests_are_named_by_folder_not_by_the_argument(self):
-        # "." from inside a folder names the test after the folder.
+        # "." from inside a folder names the test after the folder (the report outside it, as no input holds it).
         (self.series.root / "runs" / "g1" / "series.toml").write_text(test_table("peakrate", "."))
-        code, _, err = support.run(["series.toml", "--quiet"], cwd=self.series.root / "runs" / "g1")
+        code, _, err = support.run(["series.toml", "--quiet", "-o", "../bericht"], cwd=self.series.root / "runs" / "g1")
         self.assertEqual(code, 0, err)
-        self.assertEqual(support.summary(self.series.root / "runs" / "g1" / "series-report")["tests"][0]["name"], "g1")
+        self.assertEqual(support.summary(self.series.root / "runs" / "bericht")["tests"][0]["name"], "g1")
 
 
 if __name__ == "__main__":

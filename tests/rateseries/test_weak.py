@@ -12,7 +12,7 @@ import support
 from support import windrate_table
 
 from rateplot import documents  # noqa: E402  (support puts the source on the path)
-from rateseries import nullmodel, report  # noqa: E402
+from rateseries import nullmodel, rates  # noqa: E402
 
 # Four points inside the example's box: (vx, vy, vz), vz -99 not compared.
 # With W = 0.05 and D = 0.25 a model of 0 hits where |v| <= 0.05:
@@ -133,7 +133,7 @@ class WeakTests(unittest.TestCase):
         self.assertEqual(self.junit["p60"].find("failure").get("message"),
                          "u 50.0 % < 60 %, v 50.0 % < 60 %; schwacher Test: w (Nullmodell w 66.7 % >= 60 %)")
         # Beside the hit rates, in the report's rounding of a rate.
-        self.assertIn("<dt>Nullmodell</dt><dd>" + ", ".join("%s %s %%" % (c, report.percent(rate))
+        self.assertIn("<dt>Nullmodell</dt><dd>" + ", ".join("%s %s %%" % (c, rates.rate_text(rate, 60))
                                                             for c, rate in NULL_RATES.items()), sections["p60"])
 
 

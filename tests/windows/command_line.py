@@ -143,6 +143,11 @@ def cases(examples):
              summary.replace(b"windrate", b"test folder"), 0, setup=rename("windrate", "test folder")),
         Case("profrate folder given with backslashes", "profrate", [b"sub\\profrate"],
              prof.replace(b"Test profrate:", b"Test sub\\profrate:"), 0, setup=lambda r: into_sub(r, "profrate")),
+        # The document lists each file by the path as the program joined
+        # it: the folder as given, backslashes and all, "/" and the name.
+        Case("profrate document of a folder given with backslashes", "profrate", [b"sub\\profrate", b"--json"],
+             report(examples, "profrate/expected.json").replace(b'"folder":"profrate"', b'"folder":"sub\\\\profrate"')
+             .replace(b'"profrate/', b'"sub\\\\profrate/'), 0, setup=lambda r: into_sub(r, "profrate")),
         Case("windrate names in another case", "windrate", [b"WindRate", b"WIND.DMNA", b"Vdi.Dat"],
              summary.replace(b"windrate", b"WindRate").replace(b"wind.dmna", b"WIND.DMNA")
              .replace(b"vdi.dat", b"Vdi.Dat"), 0),

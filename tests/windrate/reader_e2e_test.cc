@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,25 @@ const std::string kData = "# comment\n1 0 0 10 1 0 0\n";
 const std::string kParams = "refr 270\n";
 
 std::string banner() { return "Test @:\n"; }
+
+// The element lines of elements(1, 1, 1) as model output writes them,
+// "%7.2f" and three " %10.3e", every Vz negative; the third line, element
+// (0,1,0), with a NUL in place of its byte `at`.
+std::string fixedElementsWithNul(std::size_t at) {
+  std::string text;
+  char line[128];
+  for (int i = 0; i <= 1; ++i) {
+    for (int j = 0; j <= 1; ++j) {
+      for (int k = 0; k <= 1; ++k) {
+        std::snprintf(line, sizeof line, "%7.2f %10.3e %10.3e %10.3e", 10.0 * k, i + 0.5, j + 0.25, -0.1 * k);
+        std::string element = line;
+        if (i == 0 && j == 1 && k == 0) element[at] = '\0';
+        text += element + "\n";
+      }
+    }
+  }
+  return text;
+}
 
 std::vector<Case> cases() {
   const std::string ok = validHeader() + elements(1, 1, 1);
@@ -121,6 +141,24 @@ std::vector<Case> cases() {
        5},
       {"ElementWithAWord",
        {{"w.dmna", validHeader() + replaced(elements(1, 1, 1), "0 0.5 1.25 -0.0\n", "zero 0.5 1.25 -0.0\n")}},
+       {"T", "w.dmna", "v.dat"},
+       banner() + "0.tes Datenelement in (0,1,0) nicht lesbar!\n",
+       4},
+      // A NUL is a character of its token: in place of the blank before Vz's
+      // minus it joins Vy and Vz; in place of the minus, or of the last blank
+      // before the height's digits, it begins a token that is no number.
+      {"NulJoinsVyAndVz",
+       {{"w.dmna", validHeader() + fixedElementsWithNul(29)}},
+       {"T", "w.dmna", "v.dat"},
+       banner() + "3.tes Datenelement in (0,1,0) nicht gefunden!\n",
+       5},
+      {"NulInPlaceOfVzMinus",
+       {{"w.dmna", validHeader() + fixedElementsWithNul(30)}},
+       {"T", "w.dmna", "v.dat"},
+       banner() + "3.tes Datenelement in (0,1,0) nicht lesbar!\n",
+       4},
+      {"NulBeforeTheHeightsDigits",
+       {{"w.dmna", validHeader() + fixedElementsWithNul(2)}},
        {"T", "w.dmna", "v.dat"},
        banner() + "0.tes Datenelement in (0,1,0) nicht lesbar!\n",
        4},

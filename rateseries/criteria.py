@@ -1,0 +1,184 @@
+"""The criteria a test is judged by: read from the series file's
+[criteria.profrate], [criteria.peakrate] and a test's [test.criteria] (key
+by key over its program's table, a preset's figures under the keys beside
+it), and the checks of a test's figures against them. windrate's threshold
+is the same kind of check, one per compared component. docs/rateseries.md
+("Criteria") has the figures, their directions and the presets' sources."""
+
+import math
+from dataclasses import dataclass
+
+from rateplot.documents import shown_value
+from rateseries import facts, messages
+from rateseries.metrics import Parameters
+
+AT_LEAST, AT_MOST, ABSOLUTE, RANGE = "at_least", "at_most", "absolute", "range"
+# The figures a criterion may name, per program, with what a single number
+# means: at least, at most, |figure| at most; RANGE takes [low, high] only.
+# Any of them takes [low, high] in place of the number.
+FIGURES = {
+    "profrate": {"fb": ABSOLUTE, "nmse": AT_MOST, "nad": AT_MOST, "fac2": AT_LEAST, "mg": RANGE, "vg": AT_MOST,
+                 "r": AT_LEAST, "hit_rate": AT_LEAST},
+    "peakrate": {"ohne": RANGE, "lee": RANGE, "luv": RANGE},
+}
+# profrate's parameters of its figures: (lowest, highest) of each.
+PARAMETERS = {"detection": (0.0, 1.0), "d": (0.0, math.inf), "w": (0.0, math.inf)}
+PRESET = "preset"
+# Chang and Hanna (2004): acceptable performance of a dispersion model;
+# Hanna and Chang (2012): the relaxed bounds for urban areas.
+PRESETS = {
+    "chang-hanna-2004": {"fac2": 0.5, "fb": 0.3, "mg": (0.7, 1.3), "nmse": 4.0, "vg": 1.6},
+    "hanna-chang-2012": {"fac2": 0.3, "fb": 0.67, "nmse": 6.0, "nad": 0.5},
+}
+
+
+@dataclass(frozen=True)
+class Bound:
+    figure: str
+    low: float | None  # None: unbounded
+    high: float | None
+
+
+@dataclass(frozen=True)
+class Judged:
+    """What a test is judged by: its bounds in the program's figure order,
+    and profrate's parameters (None for the other programs)."""
+    bounds: tuple = ()
+    parameters: Parameters | None = None
+
+
+def _real(value):
+    # TOML integers have no bound: one past the floats is no finite number either.
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        return False
+    try:
+        return math.isfinite(float(value))
+    except OverflowError:
+        return False
+
+
+def _bound(value, kind, check, key):
+    """(low, high) of a figure's value in the series file."""
+    if isinstance(value, list):
+        if len(value) != 2 or not all(_real(v) for v in value):
+            check.fail(messages.BAD_RANGE, key=key)
+        low, high = float(value[0]), float(value[1])
+        if low > high:
+            check.fail(messages.LOW_ABOVE_HIGH, key=key, low="%g" % low, high="%g" % high)
+        return low, high
+    if kind == RANGE:
+        check.fail(messages.BAD_RANGE, key=key)
+    if not _real(value):
+        check.fail(messages.BAD_BOUND, key=key)
+    return float(value)
+
+
+def _parameter(value, key, check, shown):
+    low, high = PARAMETERS[key]
+    if not _real(value) or not low <= value <= high:
+        check.fail(messages.BAD_PARAMETER_RANGE if high < math.inf else messages.BAD_PARAMETER, key=shown,
+                   low="%g" % low, high="%g" % high)
+    return float(value)
+
+
+def read_table(table, program, check, prefix=""):
+    """The checked keys of one criteria table for `program` (figure ->
+    number or (low, high); parameter -> number; "preset" -> its name); a
+    fault is the series file's, naming the key with `prefix` before it."""
+    if not isinstance(table, dict):
+        check.fail(messages.WRONG_TYPE, key=prefix.rstrip("."), kind="eine Tabelle")
+    figures = FIGURES[program]
+    keys = {}
+    for key, value in table.items():
+        shown = prefix + messages.visible(key)
+        if key in figures:
+            keys[key] = _bound(value, figures[key], check, shown)
+        elif program == "profrate" and key in PARAMETERS:
+            keys[key] = _parameter(value, key, check, shown)
+        elif program == "profrate" and key == PRESET:
+            if not isinstance(value, str) or value not in PRESETS:
+                check.fail(messages.UNKNOWN_PRESET, key=shown,
+                           preset=messages.visible(value if isinstance(value, str) else repr(value)),
+                           presets=", ".join(PRESETS))
+            keys[key] = value
+        elif any(key in other for other in FIGURES.values()) or key in PARAMETERS or key == PRESET:
+            check.fail(messages.WRONG_PROGRAM, key=shown, program=program, allowed=", ".join(_keys(program)))
+        else:
+            check.fail(messages.UNKNOWN_FIGURE, key=shown, allowed=", ".join(_keys(program)))
+    return keys
+
+
+def _keys(program):
+    return list(FIGURES[program]) + (list(PARAMETERS) + [PRESET] if program == "profrate" else [])
+
+
+def _limits(figure, value):
+    if isinstance(value, tuple):
+        return value
+    kind = FIGURES["profrate"].get(figure) or FIGURES["peakrate"][figure]
+    if kind == AT_LEAST:
+        return value, None
+    if kind == AT_MOST:
+        return None, value
+    return -value, value  # ABSOLUTE
+
+
+def judged(program, series_keys, test_keys):
+    """What a test of `program` is judged by: its own keys over the series'
+    table key by key, then the named preset's figures under the figure keys
+    beside it."""
+    if program not in FIGURES:
+        return Judged()
+    keys = dict(series_keys or {})
+    keys.update(test_keys or {})
+    figures = dict(PRESETS.get(keys.get(PRESET), {}))
+    figures.update({k: v for k, v in keys.items() if k in FIGURES[program]})
+    bounds = tuple(Bound(figure, *_limits(figure, figures[figure])) for figure in FIGURES[program]
+                   if figure in figures)
+    parameters = None
+    if program == "profrate":
+        parameters = Parameters(**{k: v for k, v in keys.items() if k in PARAMETERS})
+    return Judged(bounds, parameters)
+
+
+def _check(figure, value, low, high):
+    met = value is not None and (low is None or value >= low) and (high is None or value <= high)
+    return {"figure": figure, "value": value, "min": low, "max": high, "met": met}
+
+
+def checks(test, figures):
+    """Each criterion of `test` against its `figures`, in order: a list of
+    {figure, value, min, max, met}, empty when nothing is judged. A figure
+    that is None (not computable, or a case the document lacks) fails."""
+    if figures is None:
+        return []
+    if test.program == "windrate":
+        return [_check(c, rate, test.threshold, None) for c, rate in facts.compared_rates(figures).items()]
+    values = facts.comparable(test.program, figures)
+    return [_check(b.figure, values.get(b.figure), b.low, b.high) for b in test.judged.bounds]
+
+
+def number(value):
+    """A figure's value as the report and junit.xml show it: four digits
+    (a document's integer past the floats by its first digits)."""
+    if value is None:
+        return "–"
+    try:
+        return "%.4g" % value
+    except OverflowError:
+        return shown_value(value)
+
+
+def bound_text(check):
+    """A check's bound as the series file gave it."""
+    low, high = check["min"], check["max"]
+    if low is not None and high is not None:
+        return "%g bis %g" % (low, high)
+    if low is not None:
+        return "≥ %g" % low
+    return "≤ %g" % high
+
+
+def missed_text(check):
+    """A missed check in one line: the figure, its value and its bound."""
+    return "%s = %s, verlangt %s" % (check["figure"], number(check["value"]), bound_text(check))

@@ -1,0 +1,354 @@
+"""Criteria: profrate's metrics against values worked out by hand (each
+convention once), each kind of criterion on each side of its bound, the
+presets and the keys over them, each fault of a criteria table once, and
+series of the real programs on small made folders giving each verdict with
+its exit code, summary.json and junit.xml."""
+
+import json
+import math
+import re
+import shutil
+import unittest
+import xml.etree.ElementTree as ET
+
+import jsonschema
+
+import support
+from support import test_table, windrate_table
+
+from rateplot.documents import Layer, Profile  # noqa: E402
+from rateseries import criteria, metrics  # noqa: E402
+from rateseries.seriesfile import Test  # noqa: E402
+
+LN2 = math.log(2)
+DEFAULT = metrics.Parameters()
+
+
+class Metrics(unittest.TestCase):
+    def assertFigures(self, got, expected):
+        self.assertEqual(set(got), set(metrics.FIGURES))
+        for key, value in expected.items():
+            with self.subTest(key):
+                if value is None or isinstance(value, int):
+                    self.assertEqual(got[key], value)
+                else:
+                    self.assertAlmostEqual(got[key], value, places=12)
+
+    def test_figures_worked_out_by_hand(self):
+        # (what, pairs (o, p), parameters, expected figures)
+        cases = [
+            # o 1, 2, 4 against p 2, 2, 1: means 7/3 and 5/3; differences -1, 0, 3;
+            # ratios p/o 2, 1, 1/4; ln o/p = -ln 2, 0, 2 ln 2.
+            ("three pairs", [(1.0, 2.0), (2.0, 2.0), (4.0, 1.0)], DEFAULT,
+             dict(count=3, mean_observed=7 / 3, mean_predicted=5 / 3, fb=(2 / 3) / 2, nmse=(10 / 3) / (35 / 9),
+                  nad=(4 / 3) / 4, fac2=2 / 3, mg=math.exp(LN2 / 3), vg=math.exp(5 * LN2 ** 2 / 3),
+                  geometric_pairs=3, r=-15 / math.sqrt(252), hit_rate=100 / 3)),
+            # L = 0.001 x 100 = 0.1: the second pair lies below it on both
+            # sides, a pair within a factor of two; floored to L both, its ln
+            # ratio is 0; |p - o| = 0.04 <= w = L is a hit.
+            ("both below the detection limit", [(100.0, 100.0), (0.05, 0.01)], DEFAULT,
+             dict(fac2=1.0, mg=1.0, vg=1.0, geometric_pairs=2, hit_rate=100.0)),
+            # L = 0: o = 0 is neither below L with p nor a ratio; its floored
+            # value 0 has no logarithm, so one geometric pair; w = L = 0 and
+            # no relative difference: a miss.
+            ("o = 0", [(0.0, 1.0), (2.0, 2.0)], metrics.Parameters(detection=0.0),
+             dict(fac2=0.5, mg=1.0, vg=1.0, geometric_pairs=1, hit_rate=50.0, fb=(1 - 1.5) / 1.25)),
+            ("o = 0 within the absolute tolerance w", [(0.0, 1.0), (2.0, 2.0)],
+             metrics.Parameters(detection=0.0, w=1.0), dict(hit_rate=100.0)),
+            ("the relative tolerance d", [(4.0, 5.0), (4.0, 5.01)], metrics.Parameters(d=0.25),
+             dict(hit_rate=50.0)),
+            # Zero means: fb 0 and nad 0, nmse null; no geometric pair: mg and vg
+            # null; no variance: r null; 0 <= L = 0 on both sides: fac2 1.
+            ("zero means", [(0.0, 0.0), (0.0, 0.0)], DEFAULT,
+             dict(mean_observed=0.0, mean_predicted=0.0, fb=0.0, nmse=None, nad=0.0, fac2=1.0, mg=None, vg=None,
+                  geometric_pairs=0, r=None, hit_rate=100.0)),
+            ("the model constant: no variance", [(1.0, 5.0), (2.0, 5.0)], DEFAULT, dict(r=None)),
+            ("a perfect model", [(1.0, 1.0), (3.0, 3.0)], DEFAULT,
+             dict(fb=0.0, nmse=0.0, nad=0.0, fac2=1.0, mg=1.0, vg=1.0, r=1.0, hit_rate=100.0)),
+            # ln(1e14 / 1e-300) is some 723: exp of it exceeds a double.
+            ("mg beyond a double", [(1e14, 1e-300)], metrics.Parameters(detection=0.0), dict(mg=None, vg=None)),
+            ("no pair", [], DEFAULT, dict.fromkeys(metrics.FIGURES[1:], None) | dict(count=0)),
+            ("a side that is no number", [(1.0, 1.0), (2.0, None)], DEFAULT,
+             dict.fromkeys(metrics.FIGURES[1:], None) | dict(count=2)),
+        ]
+        for what, pairs, parameters, expected in cases:
+            with self.subTest(what):
+                self.assertFigures(metrics.of(pairs, parameters), expected)
+
+    def test_pairs_of_a_profile(self):
+        layers = [Layer(4, 6, 0.1, 2.0, (5.0, 3.0)), Layer(2, 4, 0.1, 1.0, None),
+                  Layer(0, 2, 0.1, None, (1.0, 1.0)), Layer(6, 8, 0.1, 1e15, (7.0, -1e15))]
+        # Layers without a measured value are left out; null, and a value
+        # rateplot's reader clipped to its limit, are no number.
+        self.assertEqual(metrics.pairs(Profile(50, 0, layers)), [(3.0, 2.0), (1.0, None), (None, None)])
+
+
+def _test(program, judged, threshold=None):
+    return Test("t", program, "f", (), threshold, judged)
+
+
+class Checks(unittest.TestCase):
+    def judge(self, program, keys, values):
+        judged = criteria.judged(program, {}, keys)
+        figures = {"metrics": values} if program == "profrate" else {
+            "cases": [{"name": name, "ratio": ratio} for name, ratio in values.items()]}
+        return criteria.checks(_test(program, judged), figures)
+
+    def test_each_criterion_on_each_side_of_its_bound(self):
+        # (program, key, its value in the series file, the figure's value, met)
+        cases = [
+            ("profrate", "fac2", 0.5, 0.5, True), ("profrate", "fac2", 0.5, 0.4999, False),
+            ("profrate", "hit_rate", 66, 66.0, True), ("profrate", "hit_rate", 66, 65.99, False),
+            ("profrate", "r", 0.8, 0.8, True), ("profrate", "r", 0.8, 0.79, False),
+            ("profrate", "nmse", 4, 4.0, True), ("profrate", "nmse", 4, 4.01, False),
+            ("profrate", "nad", 0.5, 0.5, True), ("profrate", "nad", 0.5, 0.51, False),
+            ("profrate", "vg", 1.6, 1.6, True), ("profrate", "vg", 1.6, 1.61, False),
+            ("profrate", "fb", 0.3, -0.3, True), ("profrate", "fb", 0.3, 0.3, True),
+            ("profrate", "fb", 0.3, -0.31, False), ("profrate", "fb", 0.3, 0.31, False),
+            ("profrate", "mg", [0.7, 1.3], 0.7, True), ("profrate", "mg", [0.7, 1.3], 1.3, True),
+            ("profrate", "mg", [0.7, 1.3], 0.69, False), ("profrate", "mg", [0.7, 1.3], 1.31, False),
+            # [low, high] in place of the natural direction.
+            ("profrate", "fac2", [0.2, 0.4], 0.5, False), ("profrate", "nmse", [1, 2], 0.5, False),
+            ("profrate", "fac2", 0.0, None, False),
+            ("peakrate", "lee", [2.0, 3.2], 3.2, True), ("peakrate", "lee", [2.0, 3.2], 3.21, False),
+            ("peakrate", "luv", [1.0, 1.6], 0.99, False), ("peakrate", "ohne", [1, 1], 1.0, True),
+            ("peakrate", "lee", [2.0, 3.2], None, False),
+        ]
+        for program, key, bound, value, met in cases:
+            with self.subTest(program=program, key=key, bound=bound, value=value):
+                keys = criteria.read_table({key: bound}, program, _Raises())
+                (check,) = self.judge(program, keys, {key: value})
+                self.assertEqual((check["figure"], check["value"], check["met"]), (key, value, met))
+
+    def test_a_case_the_document_lacks_fails(self):
+        checks = self.judge("peakrate", {"lee": (2.0, 3.2)}, {"ohne": 1.0})
+        self.assertEqual(checks, [{"figure": "lee", "value": None, "min": 2.0, "max": 3.2, "met": False}])
+
+    def test_windrate_one_check_per_compared_component(self):
+        figures = {"components": {"u": {"compared": 4, "hits": 3, "hit_rate": 75.0},
+                                  "v": {"compared": 0, "hits": 0, "hit_rate": 0.0},
+                                  "w": {"compared": 2, "hits": 1, "hit_rate": 50.0}}}
+        self.assertEqual(criteria.checks(_test("windrate", criteria.Judged(), 60.0), figures), [
+            {"figure": "u", "value": 75.0, "min": 60.0, "max": None, "met": True},
+            {"figure": "w", "value": 50.0, "min": 60.0, "max": None, "met": False}])
+
+    def test_presets_and_the_keys_over_them(self):
+        def bounds(series, test):
+            return [(b.figure, b.low, b.high) for b in criteria.judged("profrate", series, test).bounds]
+        chang_hanna = [("fb", -0.3, 0.3), ("nmse", None, 4.0), ("fac2", 0.5, None), ("mg", 0.7, 1.3),
+                       ("vg", None, 1.6)]
+        self.assertEqual(bounds({"preset": "chang-hanna-2004"}, None), chang_hanna)
+        self.assertEqual(bounds({}, {"preset": "hanna-chang-2012"}),
+                         [("fb", -0.67, 0.67), ("nmse", None, 6.0), ("nad", None, 0.5), ("fac2", 0.3, None)])
+        # A key beside the preset replaces the preset's; the test's keys the series'.
+        self.assertEqual(bounds({"preset": "chang-hanna-2004", "fac2": 0.6, "r": 0.5}, {"fac2": 0.7, "vg": 2.0}),
+                         [("fb", -0.3, 0.3), ("nmse", None, 4.0), ("fac2", 0.7, None), ("mg", 0.7, 1.3),
+                          ("vg", None, 2.0), ("r", 0.5, None)])
+        self.assertEqual(criteria.judged("profrate", {"d": 0.1, "detection": 0.01}, {"w": 0.5}).parameters,
+                         metrics.Parameters(detection=0.01, d=0.1, w=0.5))
+
+    def test_texts_name_figure_value_and_bound(self):
+        # (check, bound text, missed text)
+        cases = [
+            ({"figure": "fac2", "value": 0.41234, "min": 0.5, "max": None, "met": False}, "≥ 0.5",
+             "fac2 = 0.4123, verlangt ≥ 0.5"),
+            ({"figure": "mg", "value": None, "min": 0.7, "max": 1.3, "met": False}, "0.7 bis 1.3",
+             "mg = –, verlangt 0.7 bis 1.3"),
+            ({"figure": "nmse", "value": 12.0, "min": None, "max": 4.0, "met": False}, "≤ 4",
+             "nmse = 12, verlangt ≤ 4"),
+        ]
+        for check, bound, missed in cases:
+            with self.subTest(check["figure"]):
+                self.assertEqual((criteria.bound_text(check), criteria.missed_text(check)), (bound, missed))
+
+
+class _Raises:
+    def fail(self, template, **fields):
+        raise AssertionError(template.format(file="f", where="w", **fields))
+
+
+# (what is wrong, series file, the line rateseries prints after "series.toml: ")
+PROFRATE = test_table("profrate", "profrate")
+BAD_CRITERIA = [
+    ("unknown figure", "[criteria.profrate]\nfac3 = 0.5\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: unbekannte Kennzahl "fac3" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, '
+     'detection, d, w, preset)'),
+    ("unknown figure in a test", PROFRATE + "[test.criteria]\nFAC2 = 0.5\n",
+     'Test 1, Zeile 5: unbekannte Kennzahl "criteria.FAC2" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, detection, '
+     'd, w, preset)'),
+    ("unknown preset", "[criteria.profrate]\npreset = 'chang-2004'\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "preset": unbekannte Vorgabe "chang-2004" (chang-hanna-2004, hanna-chang-2012)'),
+    ("a bound that is no number", "[criteria.profrate]\nfac2 = '0.5'\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "fac2" muss eine endliche Zahl oder [unten, oben] sein'),
+    ("a bound that is not finite", PROFRATE + "[test.criteria]\nnmse = inf\n",
+     'Test 1, Zeile 5: "criteria.nmse" muss eine endliche Zahl oder [unten, oben] sein'),
+    ("a range with a bound not finite", "[criteria.profrate]\nmg = [0.7, nan]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+    ("a range of three", "[criteria.peakrate]\nlee = [1, 2, 3]\n" + test_table("peakrate", "peakrate"),
+     '[criteria.peakrate], Zeile 2: "lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+    ("low above high", "[criteria.peakrate]\nluv = [1.6, 1.0]\n" + test_table("peakrate", "peakrate"),
+     '[criteria.peakrate], Zeile 2: "luv": unten 1.6 liegt über oben 1'),
+    ("mg as one number", "[criteria.profrate]\nmg = 1.3\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+    ("a case as one number", test_table("peakrate", "peakrate") + "[test.criteria]\nlee = 2.5\n",
+     'Test 1, Zeile 5: "criteria.lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+    ("a case for profrate", "[criteria.profrate]\nlee = [2, 3]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "lee" ist kein Kriterium für profrate (erlaubt: fb, nmse, nad, fac2, mg, vg, r, '
+     'hit_rate, detection, d, w, preset)'),
+    ("a metric for peakrate", test_table("peakrate", "peakrate", name="P") + "[test.criteria]\nfac2 = 0.5\n",
+     'Test 1 (P), Zeile 6: "criteria.fac2" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
+    ("a preset for peakrate", "[criteria.peakrate]\npreset = 'chang-hanna-2004'\n" + PROFRATE,
+     '[criteria.peakrate], Zeile 2: "preset" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
+    ("criteria for windrate", "threshold = 50\n" + windrate_table("windrate") + "[test.criteria]\nu = 50\n",
+     'Test 1, Zeile 7: windrate hat keine "criteria", sein Kriterium ist "threshold"'),
+    ("a criteria table for windrate", "threshold = 50\n[criteria.windrate]\nu = 50\n" + windrate_table("windrate"),
+     'oben, Zeile 2: unbekannter Schlüssel "criteria.windrate"'),
+    ("d below 0", "[criteria.profrate]\nd = -0.1\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "d" muss eine endliche Zahl ab 0 sein'),
+    ("w below 0", PROFRATE + "[test.criteria]\nw = -1\n", 'Test 1, Zeile 5: "criteria.w" muss eine endliche Zahl ab 0 sein'),
+    ("detection above 1", "[criteria.profrate]\ndetection = 1.5\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "detection" muss eine Zahl von 0 bis 1 sein'),
+    ("a test's criteria no table", test_table("profrate", "profrate", criteria=3),
+     'Test 1, Zeile 4: "criteria" muss eine Tabelle sein'),
+    ("criteria no table", "criteria = 3\n" + PROFRATE,
+     'oben, Zeile 1: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
+]
+
+
+class BadCriteria(unittest.TestCase):
+    def test_each_fault_is_one_line_and_exit_code_2(self):
+        series = support.SeriesFolder()
+        self.addCleanup(series.remove)
+        for program in ("windrate", "profrate", "peakrate"):
+            series.copy_example(program)
+        for what, text, line in BAD_CRITERIA:
+            with self.subTest(what):
+                series.write(text)
+                code, out, err = support.run(["series.toml"], cwd=series.root)
+                self.assertEqual((code, out, err), (2, "", "rateseries: series.toml: %s\n" % line))
+                self.assertFalse((series.root / "series-report").exists())
+
+
+def _edit_measured(folder, edit):
+    """The measured data file with each record's (x, c) replaced by edit(x, c)."""
+    path = folder / "D1-4-TR.TXT"
+    lines = path.read_text(encoding="latin-1").splitlines()
+    record = re.compile(r"^(S = 3|\s*)(\s+\d+\s+)(\S+)(\s+\S+\s+\S+\s+)(\S+)$")
+    edited = []
+    for line in lines:
+        match = record.match(line)
+        if match:
+            x, c = edit(float(match.group(3)), float(match.group(5)))
+            line = "%s%s%.1f%s%.4E" % (match.group(1), match.group(2), x, match.group(4), c)
+        edited.append(line)
+    path.write_text("\n".join(edited) + "\n", encoding="latin-1")
+
+
+CRITERIA = """[criteria.profrate]
+preset = "chang-hanna-2004"
+hit_rate = 66
+
+[criteria.peakrate]
+lee = [2.0, 3.2]
+luv = [1.0, 1.6]
+"""
+
+
+class Verdicts(unittest.TestCase):
+    """Real programs on made folders: each verdict, its exit code, and what
+    summary.json and junit.xml say of it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.series = series = support.SeriesFolder()
+        for program in ("windrate", "profrate", "peakrate"):
+            series.copy_example(program)
+        # The model misses every measured value by a factor of three.
+        _edit_measured(series.root / series.copy_example("profrate", "dreifach"), lambda x, c: (x, 3 * c))
+        # No measured point lies on a profile.
+        _edit_measured(series.root / series.copy_example("profrate", "daneben"), lambda x, c: (x + 7, c))
+        cls.schema = json.loads(support.SCHEMA.read_text(encoding="utf-8"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.series.remove()
+
+    def run_series(self, text):
+        shutil.rmtree(self.series.root / "series-report", ignore_errors=True)
+        self.series.write(text)
+        code, out, err = support.run(["series.toml", "--quiet"], cwd=self.series.root)
+        self.assertEqual(out, "")
+        doc = support.summary(self.series.root / "series-report")
+        jsonschema.validate(doc, self.schema, cls=jsonschema.Draft202012Validator)
+        junit = ET.parse(self.series.root / "series-report" / "junit.xml").getroot().find("testsuite")
+        return code, doc, junit
+
+    def test_each_verdict_and_its_exit_code(self):
+        # (what, series file, exit code, verdicts)
+        cases = [
+            ("criteria met", CRITERIA + PROFRATE + test_table("peakrate", "peakrate"), 0, ["passed", "passed"]),
+            ("a factor of three off", CRITERIA + PROFRATE + test_table("profrate", "dreifach"), 1,
+             ["passed", "criteria_missed"]),
+            ("a case out of its range", CRITERIA + test_table("peakrate", "peakrate") + "[test.criteria]\n"
+             "luv = [1.4, 2.0]\n", 1, ["criteria_missed"]),
+            ("no criterion is not judged, exit code 0", PROFRATE + test_table("peakrate", "peakrate"), 0,
+             ["not_judged", "not_judged"]),
+            ("only parameters judge nothing", "[criteria.profrate]\nd = 0.1\n" + PROFRATE, 0, ["not_judged"]),
+            ("no measured layer has no values", CRITERIA + test_table("profrate", "daneben"), 1, ["no_values"]),
+            ("no measured layer, no criterion", test_table("profrate", "daneben"), 1, ["no_values"]),
+            ("not judged beside a failure", PROFRATE + test_table("peakrate", "gibt-es-nicht"), 3,
+             ["not_judged", "failed"]),
+        ]
+        for what, text, code, verdicts in cases:
+            with self.subTest(what):
+                got, doc, _ = self.run_series(text)
+                self.assertEqual((got, doc["exit_code"]), (code, code))
+                self.assertEqual([t["verdict"] for t in doc["tests"]], verdicts)
+                self.assertEqual(sum(doc["counts"].values()), len(verdicts))
+
+    def test_a_factor_of_three_in_summary_and_junit(self):
+        _, doc, junit = self.run_series(CRITERIA + test_table("profrate", "dreifach") + PROFRATE +
+                                        "[test.criteria]\npreset = 'hanna-chang-2012'\nfac2 = 0.9\nhit_rate = 99\n")
+        missed, met = doc["tests"]
+        figures, example = missed["figures"]["metrics"], met["figures"]["metrics"]
+        # Every measured value three times the example's (p/o of the example
+        # lies within 0.78 and 1.3, now below 0.5): no pair within a factor
+        # of two and no hit; the means of o and mg three times the example's,
+        # r unchanged (the file's four digits round a little).
+        self.assertEqual((figures["count"], figures["fac2"], figures["hit_rate"]), (28, 0.0, 0.0))
+        for key, factor in (("mean_observed", 3), ("mean_predicted", 1), ("mg", 3), ("r", 1)):
+            self.assertAlmostEqual(figures[key] / example[key], factor, delta=1e-4, msg=key)
+        self.assertEqual([p["metrics"]["count"] for p in missed["figures"]["profiles"]], [14, 14])
+        self.assertEqual([(c["figure"], c["met"]) for c in missed["checks"]],
+                         [("fb", False), ("nmse", True), ("fac2", False), ("mg", False), ("vg", False),
+                          ("hit_rate", False)])
+        # The test's preset replaces the series' and its figures; the series' hit_rate is replaced too.
+        self.assertEqual([(c["figure"], c["min"], c["max"]) for c in met["checks"]],
+                         [("fb", -0.67, 0.67), ("nmse", None, 6.0), ("nad", None, 0.5), ("fac2", 0.9, None),
+                          ("hit_rate", 99.0, None)])
+        self.assertEqual(met["verdict"], "passed")
+        self.assertEqual((junit.get("failures"), junit.get("skipped")), ("1", "0"))
+        failure = junit.find("testcase[@name='dreifach']/failure")
+        self.assertEqual(failure.get("type"), "Kriterium verfehlt")
+        self.assertEqual(failure.get("message").split("; "), [
+            "fb = %.4g, verlangt -0.3 bis 0.3" % figures["fb"], "fac2 = 0, verlangt ≥ 0.5",
+            "mg = %.4g, verlangt 0.7 bis 1.3" % figures["mg"], "vg = %.4g, verlangt ≤ 1.6" % figures["vg"],
+            "hit_rate = 0, verlangt ≥ 66"])
+        self.assertEqual([c.tag for c in junit.find("testcase[@name='profrate']")], ["system-out"])
+
+    def test_junit_skips_what_is_not_judged_and_fails_no_values(self):
+        _, doc, junit = self.run_series(PROFRATE + test_table("profrate", "daneben") +
+                                        windrate_table("windrate", threshold=50))
+        self.assertEqual([t["verdict"] for t in doc["tests"]], ["not_judged", "no_values", "passed"])
+        self.assertEqual((junit.get("tests"), junit.get("failures"), junit.get("skipped")), ("3", "1", "1"))
+        cases = junit.findall("testcase")
+        self.assertEqual([[(child.tag, child.get("message")) for child in case if child.tag != "system-out"]
+                          for case in cases],
+                         [[("skipped", "kein Kriterium")], [("failure", "keine Schicht mit Messwert")], []])
+        self.assertEqual(doc["tests"][1]["figures"]["metrics"]["count"], 0)
+        self.assertEqual(doc["tests"][0]["checks"], [])
+        self.assertEqual([c["figure"] for c in doc["tests"][2]["checks"]], ["u", "v", "w"])
+
+
+if __name__ == "__main__":
+    unittest.main()

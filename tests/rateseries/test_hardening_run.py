@@ -1,0 +1,220 @@
+"""A series run against what can go wrong around it: an earlier report
+holding a user's files, a signal as the new report takes its place, a
+pattern that would match rateseries' own output, output folders that are
+no place for a report, programs that print another program's document or
+figures that contradict each other, programs whose children hold their
+output open, too few file descriptors for the figure workers, and programs
+that would eat the machine's memory."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+import support
+import test_run
+from support import test_table, windrate_table
+
+
+def entries(folder):
+    """Every path below `folder`, folders and symlinks included, with the
+    bytes of each file, as a user would miss them."""
+    folder = Path(folder)
+    found = {}
+    for path in sorted(folder.rglob("*")):
+        name = str(path.relative_to(folder))
+        if path.is_symlink():
+            found[name] = ("link", os.readlink(path))
+        elif path.is_dir():
+            found[name] = "folder"
+        else:
+            found[name] = path.read_bytes()
+    return found
+
+
+class Case(test_run.Case):
+    def rateseries(self, *arguments, env=None):
+        code, out, err = support.run(list(arguments), cwd=self.series.root, env=env)
+        self.assertEqual(out, "")
+        return code, err
+
+
+class EarlierReport(Case):
+    """A report is replaced only when rateseries wrote every entry in it."""
+
+    def first_report(self):
+        code, err = self.run_series(test_table("peakrate", "peakrate") + test_table("profrate", "profrate"),
+                                    "--quiet")
+        self.assertEqual(code, 0, err)
+
+    def test_the_manifest_lists_every_file(self):
+        self.first_report()
+        manifest = json.loads((self.report / "manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual(manifest["program"], "rateseries")
+        self.assertEqual(sorted(manifest["files"] + ["manifest.json"]), sorted(support.tree(self.report)))
+
+    def test_an_entry_rateseries_did_not_write_keeps_the_report(self):
+        def note(report):
+            (report / "tests" / "notiz.txt").write_text("nicht löschen")
+
+        def own_folder(report):
+            (report / "tests" / "mine").mkdir()
+            (report / "tests" / "mine" / "a.txt").write_text("meins")
+
+        def folder_for_a_file(report):
+            (report / "report.html").unlink()
+            (report / "report.html").mkdir()
+            (report / "report.html" / "meins.txt").write_text("meins")
+
+        def symlink(report):
+            (report / "tests" / "001-peakrate.txt").unlink()
+            (report / "tests" / "001-peakrate.txt").symlink_to(self.series.root / "peakrate")
+
+        def empty_folder(report):
+            (report / "leer").mkdir()
+
+        # (what, how the user changed the report, the entry named)
+        cases = [
+            ("a note in tests/", note, "tests/notiz.txt"),
+            ("a folder in tests/", own_folder, "tests/mine"),
+            ("a folder where a file was", folder_for_a_file, "report.html"),
+            ("a symlink where a file was", symlink, "tests/001-peakrate.txt"),
+            ("an empty folder", empty_folder, "leer"),
+        ]
+        self.series.write(test_table("peakrate", "peakrate"))
+        for what, change, entry in cases:
+            with self.subTest(what):
+                if self.report.exists():
+                    subprocess.run(["rm", "-rf", str(self.report)], check=True)
+                self.first_report()
+                change(self.report)
+                before = entries(self.series.root)
+                code, err = self.rateseries("series.toml", "--quiet")
+                self.assertEqual((code, err), (2, "rateseries: series-report: %s ist nicht von rateseries, der "
+                                                  "Bericht wird nicht ersetzt\n" % entry))
+                self.assertEqual(entries(self.series.root), before)
+
+    def test_a_report_of_the_version_before_without_a_manifest(self):
+        # What that version wrote, named in its summary.json, is replaced;
+        # anything beside it is not.
+        for extra, code in ((None, 0), ("tests/002-x.txt", 2)):
+            with self.subTest(extra=extra):
+                if self.report.exists():
+                    subprocess.run(["rm", "-rf", str(self.report)], check=True)
+                self.first_report()
+                (self.report / "manifest.json").unlink()
+                if extra:
+                    (self.report / extra).write_text("meins")
+                before = entries(self.series.root)
+                got, err = self.rateseries("series.toml", "--quiet")
+                self.assertEqual(got, code, err)
+                if code == 2:
+                    self.assertEqual(entries(self.series.root), before)
+                else:
+                    self.assertEqual(sorted(support.tree(self.report)), [
+                        "junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-peakrate.json",
+                        "tests/001-peakrate.svg", "tests/001-peakrate.txt", "tests/002-profrate.json",
+                        "tests/002-profrate.svg", "tests/002-profrate.txt"])
+
+
+# rateseries with SIGTERM arriving at one step of writing the report: as the
+# last file but one is written, or as the new report is renamed into its
+# place (the old one moved aside already).
+SIGTERM_AT = """
+import os, signal, sys
+from pathlib import Path
+from rateseries import output
+from rateseries.start import main
+step = sys.argv[2]
+write, rename = output.Building.write, os.replace
+def writing(self, name, data):
+    if step == "write" and name == "junit.xml":
+        os.kill(os.getpid(), signal.SIGTERM)
+    return write(self, name, data)
+def replace(source, target):
+    if step == "swap" and Path(target).name == "series-report":
+        os.kill(os.getpid(), signal.SIGTERM)
+    return rename(source, target)
+output.Building.write = writing
+output.os.replace = replace
+sys.exit(main(sys.argv[3:], programs=Path(sys.argv[1])))
+"""
+
+
+class SignalAtTheSwap(Case):
+    def test_130_means_the_previous_report_is_in_place(self):
+        code, _ = self.run_series(test_table("peakrate", "peakrate"), "--quiet")
+        self.assertEqual(code, 0)
+        old = support.tree(self.report)
+        self.series.write(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"))
+        # (step, exit code, stderr, the report then: the old one or the new one)
+        cases = [("write", 130, b"rateseries: abgebrochen\n", "old"), ("swap", 0, b"", "new")]
+        for step, code, err, which in cases:
+            with self.subTest(step):
+                proc = subprocess.run([sys.executable, "-c", SIGTERM_AT, str(support.PROGRAMS), step, "series.toml",
+                                       "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
+                                      check=False, env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH,
+                                                            PYTHONPATH=str(support.SOURCE)))
+                self.assertEqual(proc.returncode, code, proc.stderr)
+                if code == 0:
+                    self.assertRegex(proc.stderr.decode(), r"^rateseries: 2 Tests: .* 2 nicht bewertet")
+                else:
+                    self.assertEqual(proc.stderr, err)
+                tree = support.tree(self.report)
+                if which == "old":
+                    self.assertEqual(tree, old)
+                else:
+                    self.assertEqual([t["name"] for t in support.summary(self.report)["tests"]],
+                                     ["profrate", "peakrate"])
+                    self.assertIn("manifest.json", tree)
+                self.assertEqual([p.name for p in self.series.root.iterdir() if p.name.startswith(".")], [])
+
+
+class PatternAndOutput(Case):
+    def test_a_pattern_never_matches_an_output_folder(self):
+        runs = self.series.root / "runs"
+        runs.mkdir()
+        for name in ("g1", "g2"):
+            self.series.copy_example("peakrate", "runs/" + name)
+        # (what, series file name, text, options, where the report goes)
+        cases = [
+            ("the default output folder beside", "peak.toml", test_table("peakrate", "peak*"), (),
+             "peak-report", ["peakrate"]),
+            ("an earlier report", "series.toml", test_table("peakrate", "runs/*"), ("-o", "runs/bericht"),
+             "runs/bericht", ["g1", "g2"]),
+        ]
+        for what, name, text, options, report, names in cases:
+            with self.subTest(what):
+                self.series.write(text, name)
+                for _ in range(2):
+                    code, err = self.rateseries(name, "--quiet", *options)
+                    self.assertEqual(code, 0, err)
+                    self.assertEqual([t["name"] for t in support.summary(self.series.root / report)["tests"]],
+                                     names)
+
+    def test_refused_output_folders(self):
+        self.series.write(test_table("peakrate", "peakrate"))
+        # (what, -o, the line)
+        cases = [
+            ("empty", "", 'rateseries: -o: "" ist kein Ordnername (rateseries --help)\n'),
+            ("inside a test folder", "peakrate/bericht",
+             "rateseries: peakrate/bericht: Ausgabeordner und Eingaben überschneiden sich (%s)\n"
+             % (self.series.root / "peakrate")),
+            ("a test folder", "peakrate/",
+             "rateseries: peakrate/: Ausgabeordner und Eingaben überschneiden sich (%s)\n"
+             % (self.series.root / "peakrate")),
+        ]
+        for what, target, line in cases:
+            with self.subTest(what):
+                before = entries(self.series.root)
+                code, err = self.rateseries("series.toml", "-o", target, "--quiet")
+                self.assertEqual((code, err), (2, line))
+                self.assertEqual(entries(self.series.root), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
