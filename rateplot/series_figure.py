@@ -58,6 +58,27 @@ def _row(ax, y, row, labelled):
                 fontsize="small")
 
 
+def rate_axes(ax, names, right):
+    """A page's axes: one row per name from the top, the rates 0..100 across
+    with room up to `right` for the labels."""
+    ax.set_yticks(range(len(names)), [style.name(name, NAME_LIMIT) for name in names])
+    ax.set_ylim(len(names) - 0.5, -0.5)
+    ax.set_xlim(0, right)
+    ax.set_xticks(range(0, 101, 20))
+    ax.set_xlabel("Trefferquote (%)")
+    ax.grid(True, axis="x", linewidth=0.4, color="#dddddd")
+    ax.set_axisbelow(True)
+
+
+def legend_and_title(figure, ax, handles, heading, what, total, number, count):
+    """The legend above the axes and the title with the page's number."""
+    if handles:
+        ax.legend(handles=handles, loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
+                  frameon=False)
+    page = "" if count == 1 else ", Seite %d von %d" % (number, count)
+    style.title(figure, heading, "%s (%d Tests%s)" % (what, total, page))
+
+
 def _page(rows, heading, number, count, total):
     figure = style.new_figure(WIDTH, FRAME_HEIGHT + ROW_HEIGHT * len(rows))
     ax = figure.subplots()
@@ -69,24 +90,14 @@ def _page(rows, heading, number, count, total):
     if judged:
         ax.vlines([t for _, t in judged], [y - 0.48 for y, _ in judged], [y + 0.48 for y, _ in judged],
                   label=THRESHOLD_LABEL, **THRESHOLD_STYLE)
-    ax.set_yticks(range(len(rows)), [style.name(row.name, NAME_LIMIT) for row in rows])
-    ax.set_ylim(len(rows) - 0.5, -0.5)
-    ax.set_xlim(0, 118)
-    ax.set_xticks(range(0, 101, 20))
-    ax.set_xlabel("Trefferquote (%)")
-    ax.grid(True, axis="x", linewidth=0.4, color="#dddddd")
-    ax.set_axisbelow(True)
+    rate_axes(ax, [row.name for row in rows], 118)
     # The legend names each component by its colour alone and the mark of a bar below the threshold apart.
     handles = [Line2D([], [], label=THRESHOLD_LABEL, **THRESHOLD_STYLE)] if judged else []
     handles += [Patch(facecolor=style.COMPONENT_STYLE[c]["color"], label=c, **REACHED)
                 for c in COMPONENTS if c in labelled]
     if BELOW_LABEL in labelled:
         handles.append(Patch(facecolor="white", label=BELOW_LABEL, **BELOW))
-    if handles:
-        ax.legend(handles=handles, loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
-                  frameon=False)
-    page = "" if count == 1 else ", Seite %d von %d" % (number, count)
-    style.title(figure, heading, "Trefferquoten der Testreihe (%d Tests%s)" % (total, page))
+    legend_and_title(figure, ax, handles, heading, "Trefferquoten der Testreihe", total, number, count)
     return figure
 
 

@@ -1,8 +1,9 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--quiet] [--anonymous]
+[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
-compared nothing), 3 a test's program failed or timed out (3 wins over 1),
+compared nothing, or fell below the baseline by more than --max-drop), 3 a
+test's program failed or timed out (3 wins over 1),
 2 a bad series file, command line or output folder: nothing run, nothing
 written. 130 interrupted: the previous report is left as it was."""
 
@@ -14,8 +15,8 @@ import signal
 import sys
 from pathlib import Path
 
-from rateseries import (dates, identity, junit, messages, output, programs, report, runner, series_run, seriesfile,
-                        summary)
+from rateseries import (baseline, dates, fingerprints, identity, junit, messages, output, programs, report, runner,
+                        series_run, seriesfile, summary)
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -24,6 +25,8 @@ DEFAULT_TIMEOUT = 600
 
 # argparse's words for the faults it finds, and rateseries' German for them.
 _ARGPARSE = [
+    (re.compile(r"argument (\S+): invalid non_negative value: '(.*)'$"), messages.NOT_NON_NEGATIVE,
+     ("option", "value")),
     (re.compile(r"argument (\S+): invalid \w+ value: '(.*)'$"), messages.NOT_POSITIVE, ("option", "value")),
     (re.compile(r"argument (\S+): expected one argument$"), messages.MISSING_ARGUMENT, ("option",)),
     (re.compile(r"the following arguments are required: "), messages.NO_SERIES, ()),
@@ -52,9 +55,19 @@ def _positive(kind):
     return parse
 
 
+def _non_negative(text):
+    value = float(text)
+    if not (math.isfinite(value) and value >= 0):
+        raise ValueError(text)
+    return value
+
+
+_non_negative.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
+
+
 HELP = """\
-Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S] [--quiet]
-                  [--anonymous]
+Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S]
+                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--quiet] [--anonymous]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -62,12 +75,17 @@ Dokument, seinen Bericht und seine Figur.
   -j N           höchstens N Programme gleichzeitig (ohne -j: die Prozessorkerne)
   --bin ORDNER   Ordner mit windrate, profrate und peakrate
   --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
+  --memory MiB   Adressraum je Programm in MiB (ohne --memory: ein Viertel des Speichers)
+  --baseline ORDNER  vergleicht mit einem früheren Bericht (sein Ordner oder
+                 seine summary.json): Ergebnisse, Kennzahlen und Eingaben
+  --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
+                 als P Punkte unter die Basis fällt, ist schlechter als die Basis
   --quiet        kein Fortschritt, nur die Schlusszeile
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
-Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle oder ohne
-Werte, 3 ein Programm gescheitert (geht vor 1), 2 fehlerhafte Testreihe,
-Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
+Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, ohne
+Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1),
+2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
 Mehr in der Handbuchseite: man rateseries
 """ % DEFAULT_TIMEOUT
 
@@ -79,10 +97,22 @@ def _parser():
     parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
+    parser.add_argument("--memory", type=_positive(int))
+    parser.add_argument("--baseline")
+    parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
     return parser
+
+
+def _series_fingerprint(path):
+    # Named as the header names it: without its folder.
+    shown = messages.shown(os.fsdecode(path.name))
+    try:
+        return fingerprints.series_file(path, shown)
+    except OSError as e:
+        raise messages.Failure(messages.READ_FAILED.format(file=shown, reason=e.strerror or e)) from None
 
 
 def _show_help():
@@ -107,8 +137,12 @@ def run(argv, programs_folder):
         return messages.PASSED
     if args.series is None:
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
+    if args.max_drop is not None and args.baseline is None:
+        raise messages.Failure(messages.USAGE_LINE.format(message=messages.MAX_DROP_ALONE))
     date = dates.run_date()
     series = seriesfile.read(args.series)
+    series_file = _series_fingerprint(series.path)
+    earlier = baseline.read(args.baseline, args.max_drop) if args.baseline is not None else None
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
     # os.path.exists, not Path.exists: a name too long for the system is no
@@ -120,14 +154,17 @@ def run(argv, programs_folder):
     except OSError as e:  # a name the system refuses (too long): one line, as any unusable output folder
         raise messages.Failure(messages.WRITE_FAILED.format(path=messages.shown(os.fsdecode(shown)),
                                                             reason=messages.rateplot_messages.reason(e))) from None
-    versions = {program: programs.version(path, runner.Children()) for program, path in found.items()}
+    memory = args.memory << 20 if args.memory is not None else runner.default_memory()
+    versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)
     try:
-        results, pages = series_run.run(series, found, args.jobs, args.timeout, progress)
+        results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
+                                                    memory)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
-                   date if dates.fixed() else None)
+                   series_file=series_file, baseline=earlier, comparison_svgs=comparison,
+                   fixed_date=date if dates.fixed() else None)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)
@@ -140,6 +177,7 @@ def run(argv, programs_folder):
         building.write(output.MARK, summary.render(run_))
         building.commit()
     except BaseException:
+        output.ignore_ending_signals()
         progress.abandon()
         building.discard()
         raise

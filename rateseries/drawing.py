@@ -13,7 +13,7 @@ import matplotlib
 from rateplot import documents, output, peakrate_figure, style
 from rateplot.cli import FIGURES
 from rateplot import series_figure
-from rateseries import facts
+from rateseries import comparison_figure, facts
 
 # The printed page (A4 within report.css's @page margins) in inches, less
 # the summary's heading, which the figure's first page shares.
@@ -39,12 +39,12 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document, judged):
-    """(facts, svg bytes) of a test's document, judged by `judged`
-    (criteria.Judged: profrate's parameters, peakrate's bounds drawn); a
-    document rateplot refuses raises rateplot's Failure with its one-line
-    reason."""
-    report = documents.parse(name, document)
+def test_figure(name, document, judged, program):
+    """(facts, svg bytes) of a test's document, which `program` wrote,
+    judged by `judged` (criteria.Judged: profrate's parameters, peakrate's
+    bounds drawn); a document rateplot refuses (another program's among
+    them) raises rateplot's Failure with its one-line reason."""
+    report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
     renamed = dataclasses.replace(report, folder=name)
     if isinstance(report, documents.PeakrateReport):
@@ -78,6 +78,9 @@ def summary(rows, heading):
     """The summary figure's pages (rateplot's series.SummaryRow each) as SVG."""
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
+def comparison(rows, heading):
+    """The comparison figure's pages (comparison_figure's rows) as SVG."""
+    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading)]
 
 
 _warm_up()

@@ -46,6 +46,11 @@ def _missed(result):
     return "; ".join(criteria.missed_text(c) for c in result.checks if not c["met"])
 
 
+def _regressed(result):
+    # baseline.judge's message names each figure that fell, its value, the baseline's and the fall against --max-drop.
+    return result.message
+
+
 def _unexpected(result):
     return "%s: %s sollte scheitern und ist gelaufen" % (verdicts.WORDS[result.verdict], result.test.program)
 
@@ -56,7 +61,7 @@ def _expected(result):
 
 # The failure's text of each verdict that fails a test, and the skipped one's of each that is left aside.
 FAILURES = {verdicts.BELOW: _below, verdicts.NO_VALUES: _no_values, verdicts.CRITERIA_MISSED: _missed,
-            verdicts.UNEXPECTEDLY_PASSED: _unexpected}
+            verdicts.REGRESSED: _regressed, verdicts.UNEXPECTEDLY_PASSED: _unexpected}
 NOT_JUDGED = "kein Kriterium"
 SKIPPED = {verdicts.NOT_JUDGED: lambda result: NOT_JUDGED, verdicts.EXPECTED_FAILURE: _expected}
 

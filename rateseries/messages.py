@@ -56,6 +56,7 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
+NO_FIGURE_WORKER = "kein Figur-Prozess kann gestartet werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 # The command line's faults, in USAGE_LINE.
 NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
@@ -63,15 +64,22 @@ MISSING_ARGUMENT = rateplot_messages.MISSING_ARGUMENT  # one text for both comma
 NO_SERIES = "keine Testreihe angegeben"
 UNKNOWN_ARGUMENTS = "unbekannte Argumente: {arguments}"
 BAD_EPOCH = "SOURCE_DATE_EPOCH={value} ist keine Zeit in Sekunden"
+NOT_NON_NEGATIVE = "{option}: \"{value}\" ist keine Zahl ab 0"
+MAX_DROP_ALONE = "--max-drop braucht --baseline"
 EPOCH_OUT_OF_RANGE = "SOURCE_DATE_EPOCH={value} liegt nicht zwischen den Jahren 1 und 9999"
 OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
+# The baseline (--baseline).
+BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
+BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
+       USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
+       NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

@@ -10,7 +10,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import criteria, identity as identity_, messages, nullmodel, rates, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, nullmodel, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -23,9 +23,9 @@ LISTING_TAIL = 200
 # are a few dozen characters.
 LINE_LIMIT = 500
 # Each verdict its own symbol: "nicht bewertet" must never read as a pass.
-SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.NO_VALUES: "∅",
-           verdicts.NOT_JUDGED: "○", verdicts.EXPECTED_FAILURE: "⊘", verdicts.UNEXPECTEDLY_PASSED: "‼",
-           verdicts.FAILED: "✘"}
+SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.REGRESSED: "↘",
+           verdicts.NO_VALUES: "∅", verdicts.NOT_JUDGED: "○", verdicts.EXPECTED_FAILURE: "⊘",
+           verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
 # A check met or missed, in words and by mark.
 CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 # Where a folder's name may break in the overview: after each separator.
@@ -144,13 +144,14 @@ def _checks_view(result):
     rows = []
     for check in result.checks:
         mark, words = CHECK_WORDS[check["met"]]
-        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+        rows.append({"figure": check["figure"], "value": criteria.value_text(check),
                      "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
     return rows
 
 
-def _test_view(result):
+def _test_view(result, compared):
     return {
+        **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
         "number": result.number,
         "name": messages.visible(result.test.name),
@@ -200,7 +201,11 @@ def _identity_view(identity, results):
 
 def render(run, date_shown):
     counts = run.counts
-    tests = [_test_view(r) for r in run.results]
+    comparison = comparison_view.page(run)
+    if comparison["baseline"] is not None:
+        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
+                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
+    tests = [_test_view(r, run.baseline is not None) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -213,5 +218,6 @@ def render(run, date_shown):
         appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        **comparison,
     )
     return page.encode("utf-8")

@@ -1,11 +1,12 @@
 """What a run of a series leaves: per test its outcome and verdict, and the
 whole run's facts (title, date, versions, exit code)."""
 
+import dataclasses
 import re
 from dataclasses import dataclass
 from datetime import datetime
 
-from rateseries import verdicts
+from rateseries import baseline, verdicts
 from rateseries.identity import Identity
 from rateseries.seriesfile import Test
 
@@ -24,6 +25,8 @@ class Result:
     svg: bytes | None
     checks: list  # criteria.checks of the figures; empty when nothing is judged
     digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
+    inputs: list | None = None  # fingerprints.Hasher.of: what the program read
+    baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None
     started: datetime | None = None  # when its program started, in the machine's zone
     seconds: float | None = None  # the program's wall time (its --json run)
 
@@ -44,7 +47,15 @@ class Run:
     results: list
     summary_svgs: list  # the summary figure's pages
     identity: Identity
+    series_file: dict | None = None  # {path, sha256}
+    baseline: object = None  # baseline.Baseline, or None
+    comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
     fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
+
+    @property
+    def removed(self):
+        """The baseline's tests this run does not have."""
+        return baseline.removed(self.baseline, self.results) if self.baseline is not None else []
 
     @property
     def verdicts(self):

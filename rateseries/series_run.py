@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import criteria, facts, pool, runner, verdicts
+from rateseries import baseline, criteria, facts, fingerprints, messages, output, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -53,6 +53,9 @@ def _result(number, test, outcome, figure, total):
     if failure is None:
         try:
             figures, svg = figure.result()
+        except pool.CannotStart as e:
+            # Not this test's fault: no figure of any test can be drawn.
+            raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
         except pool.WorkerDied as e:
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
@@ -74,25 +77,57 @@ def _summary_rows(results):
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
-def run(series, programs, jobs, timeout, progress):
-    """The results of every test in order, and the summary figure's pages."""
+def _comparison_rows(results):
+    """The windrate tests the baseline has too: (name, before, after, threshold)."""
+    rows = []
+    for r in results:
+        if r.test.program == "windrate" and r.baseline is not None:
+            pairs = r.baseline["changes"]
+            rows.append((r.test.name, {c: p["before"] for c, p in pairs.items()},
+                         {c: p["after"] for c, p in pairs.items()}, r.test.threshold))
+    return rows
+
+
+def _submit(figures, function, rows):
+    return figures.submit(DRAWING, function, rows, None) if rows else None
+
+
+def _pages(future):
+    if future is None:
+        return []
+    try:
+        return future.result()
+    except pool.CannotStart as e:
+        raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
+    except (pool.WorkerDied, pool.JobFailed):
+        # The tests keep their verdicts; the report goes without this figure.
+        return []
+
+
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
+    """The results of every test in order, the summary figure's pages and,
+    with a baseline (`earlier`), the comparison figure's pages; each program
+    under an address space of `memory` bytes (None: no limit)."""
     base = series.path.resolve().parent
     tests = series.tests
-    children = runner.Children()
+    children = runner.Children(memory)
     # Half the cores: with a worker on every core each figure cost a fifth more
     # CPU time (bench/README.md) for a second less on 200 tests.
     figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
     done = queue.Queue()
+    hasher = fingerprints.Hasher()
 
     def one(number, test):
         try:
             outcome = runner.run(test, programs[test.program], base, timeout, children)
+            inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
-                future.add_done_callback(lambda f: done.put((number, test, outcome, f)))
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
+                                        test.program)
+                future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
-                done.put((number, test, outcome, None))
+                done.put((number, test, outcome, inputs, None))
         except runner.Stopped:
             pass
         except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
@@ -112,21 +147,23 @@ def run(series, programs, jobs, timeout, progress):
                     continue
             if isinstance(item, BaseException):
                 raise item
-            number, test, outcome, figure = item
-            results[number - 1] = _result(number, test, outcome, figure, len(tests))
-            progress.finished(results[number - 1])
-        rows = _summary_rows(results)
-        pages = []
-        if rows:
-            try:
-                pages = figures.submit(DRAWING, "summary", rows, None).result()
-            except (pool.WorkerDied, pool.JobFailed):
-                # The tests keep their verdicts; the report goes without the summary figure.
-                pages = []
+            number, test, outcome, inputs, figure = item
+            result = _result(number, test, outcome, figure, len(tests))
+            result.inputs = inputs
+            if earlier is not None:
+                baseline.judge(result, earlier)
+            results[number - 1] = result
+            progress.finished(result)
+        summary = _submit(figures, "summary", _summary_rows(results))
+        comparison = _submit(figures, "comparison", _comparison_rows(results))
+        pages, comparison = _pages(summary), _pages(comparison)
         threads.shutdown()
         figures.close()
-        return results, pages
+        return results, pages, comparison
     except BaseException:
+        # A second Ctrl-C while the children and workers are ended would
+        # leave them to end on their own, and cut the interpreter's exit short.
+        output.ignore_ending_signals()
         children.stop()
         threads.shutdown(wait=False, cancel_futures=True)
         figures.kill()

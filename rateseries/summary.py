@@ -3,7 +3,8 @@ describes it."""
 
 import json
 
-from rateseries import messages, verdicts
+from rateseries import baseline, messages, verdicts
+
 
 def _test(result):
     return {
@@ -18,6 +19,8 @@ def _test(result):
         "checks": result.checks,
         "verdict": result.verdict,
         "message": result.message,
+        "inputs": result.inputs,
+        "baseline": result.baseline,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
         "figure": "tests/%s.svg" % result.stem if result.svg is not None else None,
     }
@@ -30,9 +33,10 @@ def document(run):
         "title": run.title,
         "model": run.identity.model,
         "description": run.identity.description,
-        "series_file": run.identity.series_file,
+        "series_file": run.series_file,
         "threshold": run.identity.threshold,
         "date": run.date,
+        "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
         "host": run.identity.host,
         "user": run.identity.user,

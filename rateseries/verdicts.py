@@ -4,27 +4,31 @@ every compared component reaches its threshold; one that compared nothing
 has no evidence and does not pass. profrate and peakrate pass when every
 criterion of theirs is met; without a criterion they are not judged, which
 is never a pass; a profrate test without a measured layer has no values.
-A test that expects its program to fail turns Fehler into an expected
-failure, which does not count, and any other verdict into unexpectedly
-passed, which does, as a strict expected failure of a unit test does."""
+A test that would pass (or is not judged) but fell below the baseline by
+more than --max-drop is regressed (baseline.judge). A test that expects its
+program to fail turns Fehler into an expected failure, which does not
+count, and any other verdict into unexpectedly passed, which does, as a
+strict expected failure of a unit test does."""
 
 from rateseries import messages
 
 PASSED = "passed"
 BELOW = "below_threshold"
 CRITERIA_MISSED = "criteria_missed"
+REGRESSED = "regressed"
 NO_VALUES = "no_values"
 NOT_JUDGED = "not_judged"
 EXPECTED_FAILURE = "expected_failure"
 UNEXPECTEDLY_PASSED = "unexpectedly_passed"
 FAILED = "failed"
-ALL = (PASSED, BELOW, CRITERIA_MISSED, NO_VALUES, NOT_JUDGED, EXPECTED_FAILURE, UNEXPECTEDLY_PASSED, FAILED)
+ALL = (PASSED, BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, NOT_JUDGED, EXPECTED_FAILURE, UNEXPECTEDLY_PASSED,
+       FAILED)
 # As the report says them.
 WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kriterium verfehlt",
-         NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet", EXPECTED_FAILURE: "erwartet fehlgeschlagen",
-         UNEXPECTEDLY_PASSED: "unerwartet gelaufen", FAILED: "Fehler"}
+         REGRESSED: "schlechter als die Basis", NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet",
+         EXPECTED_FAILURE: "erwartet fehlgeschlagen", UNEXPECTEDLY_PASSED: "unerwartet gelaufen", FAILED: "Fehler"}
 # The verdicts that make the series' exit code 1.
-NOT_PASSED = (BELOW, CRITERIA_MISSED, NO_VALUES, UNEXPECTEDLY_PASSED)
+NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, UNEXPECTEDLY_PASSED)
 # Counted in every closing line and header; the others only where a test has them.
 ALWAYS_COUNTED = (PASSED, BELOW, NO_VALUES, FAILED)
 # What `expect` may say: the program is meant to fail.

@@ -61,19 +61,22 @@ class Header(unittest.TestCase):
     def test_the_header_names_the_run(self):
         html, doc = self.report()
         version = support.version()
-        self.assertEqual(facts(html), {
+        expected = {
             "Modell": "Modell X 2.3 &lt;beta&gt;", "Testreihe": "reihe.toml", "Datum": "24.12.2025, 00:00 UTC",
             "Schwelle": "66 % (1 Test mit eigener Schwelle)",
             "Programme": "peakrate %s, windrate %s" % (version, version),
             "Rechner": socket.gethostname(), "Benutzer": getpass.getuser(),
             "Tests": "3: 1 bestanden, 1 unter der Schwelle, 0 keine Werte, 1 nicht bewertet, 0 Fehler",
-            "Exit-Code": "1"})
+            "Exit-Code": "1"}
+        # These among the header's facts (others, a fingerprint, stand beside them).
+        shown = facts(html)
+        self.assertEqual({key: shown.get(key) for key in expected}, expected)
         # The description as one paragraph, its line break a blank.
         self.assertIn('<p class="description">Zweiter Lauf nach der Korrektur.</p>', html)
-        self.assertEqual({k: doc[k] for k in ("model", "description", "series_file", "threshold", "host", "user")},
+        self.assertEqual({k: doc[k] for k in ("model", "description", "threshold", "host", "user")},
                          {"model": "Modell X 2.3 <beta>", "description": "Zweiter Lauf\\n  nach der Korrektur.",
-                          "series_file": "reihe.toml", "threshold": 66.0, "host": socket.gethostname(),
-                          "user": getpass.getuser()})
+                          "threshold": 66.0, "host": socket.gethostname(), "user": getpass.getuser()})
+        self.assertEqual(doc["series_file"]["path"], "reihe.toml")
 
     def test_anonymous_leaves_host_and_user_out(self):
         html, doc = self.report("--anonymous")

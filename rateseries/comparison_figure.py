@@ -1,0 +1,74 @@
+"""The comparison of the windrate tests with the baseline, readable at any
+count: one row per test, for u, v and w this run's hit rate as a bar and
+the baseline's as a dashed outline over it, with the change in points
+beside it; paged like the summary figure (series_figure.PAGE_SIZE tests a
+page, the same frame and rows)."""
+
+from matplotlib.lines import Line2D
+from matplotlib.patches import Patch, Rectangle
+
+from rateplot import series_figure, style
+from rateplot.documents import COMPONENTS
+
+BEFORE_LABEL = "Basis"
+BEFORE = dict(fill=False, edgecolor="black", linestyle="--", linewidth=1.0)
+AFTER = dict(edgecolor="black", linewidth=0.5)
+NOT_COMPARED = "nicht verglichen"
+
+
+def _change(before, after):
+    if before is None:
+        return "neu"
+    if after is None:
+        return "vorher %s %%" % style.percent(before)
+    return "%+.1f" % (after - before) if round(after - before, 1) != 0 else "±0"
+
+
+def _row(ax, y, row, labelled):
+    _, before_rates, after_rates, _ = row
+    for offset, c in zip((-1, 0, 1), COMPONENTS):
+        centre = y + offset * (series_figure.BAR_HEIGHT + 0.03)
+        before = series_figure.drawn_rate(before_rates.get(c))
+        after = series_figure.drawn_rate(after_rates.get(c))
+        if before is None and after is None:
+            ax.text(1, centre, "%s: %s" % (c, NOT_COMPARED), va="center", ha="left", fontsize="small",
+                    color="#555555", fontstyle="italic")
+            continue
+        if after is not None:
+            ax.barh(centre, after, series_figure.BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"], **AFTER)
+            labelled.add(c)
+        if before is not None:
+            ax.add_patch(Rectangle((0, centre - series_figure.BAR_HEIGHT / 2), before, series_figure.BAR_HEIGHT,
+                                   **BEFORE))
+            labelled.add(BEFORE_LABEL)
+        shown = after if after is not None else 0
+        ax.text(max(shown, before or 0) + 1, centre, "%s %s (%s)" % (
+            c, "%s %%" % style.percent(after) if after is not None else "–", _change(before, after)),
+            va="center", ha="left", fontsize="small")
+
+
+def _page(rows, heading, number, count, total):
+    figure = style.new_figure(series_figure.WIDTH, series_figure.FRAME_HEIGHT + series_figure.ROW_HEIGHT * len(rows))
+    ax = figure.subplots()
+    labelled = set()
+    for y, row in enumerate(rows):
+        _row(ax, y, row, labelled)
+    judged = [(y, row[3]) for y, row in enumerate(rows) if series_figure.drawn_rate(row[3]) is not None]
+    if judged:
+        ax.vlines([t for _, t in judged], [y - 0.48 for y, _ in judged], [y + 0.48 for y, _ in judged],
+                  **series_figure.THRESHOLD_STYLE)
+    series_figure.rate_axes(ax, [row[0] for row in rows], 128)
+    handles = [Line2D([], [], label=series_figure.THRESHOLD_LABEL, **series_figure.THRESHOLD_STYLE)] if judged else []
+    handles += [Patch(facecolor=style.COMPONENT_STYLE[c]["color"], label=c, **AFTER)
+                for c in COMPONENTS if c in labelled]
+    if BEFORE_LABEL in labelled:
+        handles.append(Patch(label=BEFORE_LABEL, **BEFORE))
+    series_figure.legend_and_title(figure, ax, handles, heading, "Vergleich mit der Basis", total, number, count)
+    return figure
+
+
+def draw_pages(rows, heading=None):
+    """The comparison of `rows` ((name, before rates, after rates, threshold)
+    each) as figures of at most series_figure.PAGE_SIZE rows, in their order."""
+    split = series_figure.pages(rows)
+    return [_page(page, heading, n, len(split), len(rows)) for n, page in enumerate(split, 1)]
