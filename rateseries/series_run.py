@@ -115,7 +115,8 @@ def run(series, programs, jobs, timeout, progress, earlier=None):
             inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
+                                        test.threshold)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))
