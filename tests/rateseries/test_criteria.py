@@ -63,6 +63,8 @@ class Metrics(unittest.TestCase):
              dict(mean_observed=0.0, mean_predicted=0.0, fb=0.0, nmse=None, nad=0.0, fac2=1.0, mg=None, vg=None,
                   geometric_pairs=0, r=None, hit_rate=100.0)),
             ("the model constant: no variance", [(1.0, 5.0), (2.0, 5.0)], DEFAULT, dict(r=None)),
+            # Negative values: means that cancel leave fb undefined, nad 0 by its convention.
+            ("means that cancel", [(1.0, -1.0)], DEFAULT, dict(fb=None, nmse=-4.0, nad=0.0, fac2=0.0)),
             ("a perfect model", [(1.0, 1.0), (3.0, 3.0)], DEFAULT,
              dict(fb=0.0, nmse=0.0, nad=0.0, fac2=1.0, mg=1.0, vg=1.0, r=1.0, hit_rate=100.0)),
             # ln(1e14 / 1e-300) is some 723: exp of it exceeds a double.
@@ -227,6 +229,8 @@ BAD_CRITERIA = [
      'Test 1: "criteria" muss eine Tabelle sein'),
     ("criteria no table", "criteria = 3\n" + PROFRATE,
      'oben: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
+    ("a program's criteria no table", "criteria = {profrate = 3}\n" + PROFRATE,
+     'oben: "criteria.profrate" muss eine Tabelle sein'),
 ]
 
 
