@@ -124,7 +124,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
             future = None
             if _program_failure(outcome, test.program) is None:
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
-                                        test.program)
+                                        test.program, test.threshold)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))

@@ -199,6 +199,10 @@ class Shown(Case):
             self.assertEqual(html.count('<td class="figures">%s, Normierung ' % cells), 1, cells)
             self.assertEqual(html.count("<dd>%s, Normierung " % cells), 1, cells)
         self.assertIn("<dd>65.9 %</dd>", html)
+        # The figures too: the test's panel titles, and the summary figure's labels beside their bars.
+        for text in ("Trefferquote u: 65.9 % (10000 Werte)", "Trefferquote v: 65.99 % (10000 Werte)", "v 65.99 %"):
+            self.assertIn(text, html)
+        self.assertIn("Trefferquote v: 66 % (10000 Werte)", html)  # against 65.9, where v reaches it
         failures = {case.get("name"): case.find("failure")
                     for case in ET.parse(self.report / "junit.xml").iter("testcase")}
         self.assertEqual(failures["streng"].get("message"),
@@ -211,6 +215,9 @@ class Shown(Case):
                                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
         self.assertEqual(table.returncode, 1)
         self.assertIn(b"  65.9   65.99   100.0  nein\n", table.stdout)
+        pages = [(self.series.root / ("reihe-%d.svg" % n)).read_text() for n in (1, 2, 3)]
+        self.assertIn("Trefferquote v: 65.99 % (10000 Werte)", pages[0])
+        self.assertIn("v 65.99 %", pages[2])
 
     def test_summary_and_overview_keep_the_documents_numbers(self):
         # The real peakrate: a reference maximum of 4.564e-305 makes ratios past 1e300.
