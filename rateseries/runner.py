@@ -15,6 +15,7 @@ import subprocess
 import threading
 import time
 from dataclasses import dataclass
+from datetime import datetime
 from pathlib import Path
 
 from rateseries import messages
@@ -43,6 +44,8 @@ class Outcome:
     document: bytes | None  # standard output of the --json run
     text: bytes | None  # standard output of the text run
     message: str | None  # why the run gave nothing to judge
+    started: datetime | None = None  # when the --json run started, in the machine's zone
+    seconds: float | None = None  # its wall time; None where it did not run
 
 
 def _kill(proc):
@@ -266,15 +269,18 @@ def run(test, program_path, base, timeout, children):
     fault = folder_fault(base, test.folder)
     if fault is not None:
         return Outcome(json_command, None, None, None, fault)
+    started = datetime.now().astimezone().replace(microsecond=0)
+    clock = time.monotonic()
     try:
         document, code = children.run([str(program_path)] + json_command[1:], base, timeout)
+        seconds = time.monotonic() - clock
         if code is None or code is TooMuch:
             return Outcome(json_command, None, None, None, TIMED_OUT.format(seconds=timeout) if code is None
-                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20))
+                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20), started, seconds)
         text, code_text = children.run([str(program_path)] + text_command[1:], base, timeout)
         if code_text is None or code_text is TooMuch:
             text = None
     except OSError as e:
         return Outcome(json_command, None, None, None,
                        NOT_STARTED.format(program=test.program, reason=e.strerror or e))
-    return Outcome(json_command, code, document, text, None)
+    return Outcome(json_command, code, document, text, None, started, seconds)
