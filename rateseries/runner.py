@@ -168,6 +168,9 @@ def _read(proc, deadline, stopping):
     fd = proc.stdout.fileno()
     os.set_blocking(fd, False)
     chunks, size, grace_end, eof = [], 0, None, False
+    # After end of file the program is ending, most often within a moment:
+    # looked at soon, then less and less often.
+    pause = 0.001
     with selectors.DefaultSelector() as selector:
         selector.register(fd, selectors.EVENT_READ)
         while True:
@@ -181,7 +184,8 @@ def _read(proc, deadline, stopping):
             wait = min(POLL, (grace_end or deadline) - now)
             if eof:
                 # Output closed, the program still at work: wait for its end.
-                time.sleep(wait)
+                time.sleep(min(pause, wait))
+                pause = min(2 * pause, POLL)
                 continue
             if not selector.select(wait):
                 continue
@@ -211,7 +215,7 @@ def _read_in_thread(proc, deadline, stopping):
                 return
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    grace_end, out = None, None
+    grace_end, out, pause = None, None, 0.001
     while True:
         now = time.monotonic()
         if size[0] > OUTPUT_LIMIT:
@@ -226,7 +230,9 @@ def _read_in_thread(proc, deadline, stopping):
             break
         reader.join(POLL)
         if not reader.is_alive():
-            time.sleep(POLL)
+            # End of file: the program is ending (see _read).
+            time.sleep(pause)
+            pause = min(2 * pause, POLL)
     if reader.is_alive():
         # Closing a stream a thread reads would wait for that read to end.
         proc.stdout = None

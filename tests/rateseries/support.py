@@ -26,7 +26,8 @@ COMMAND = PROGRAMS / "rateseries"
 # A sanitizer build's programs reserve terabytes of address space: there
 # they run under a limit past that.
 SANITIZED = os.environ.get("RATESERIES_SANITIZED") == "ON"
-COMMAND_LINE = [sys.executable, str(COMMAND)] + (["--memory", str(1 << 30)] if SANITIZED else [])
+OPTIONS = ["--memory", str(1 << 30)] if SANITIZED else []
+COMMAND_LINE = [sys.executable, str(COMMAND)] + OPTIONS
 EPOCH = "1766534400"  # 24.12.2025, 00:00 UTC
 
 
