@@ -69,13 +69,15 @@ def short(result):
 
 def _before_after(result):
     program = result.test.program
+    fallen = {figure for figure, _ in baseline.drops(program, result.baseline["changes"])}
     return {
         "verdict": verdicts.WORDS.get(result.baseline["verdict"], result.baseline["verdict"]),
         "inputs": INPUTS_WORDS[result.baseline["inputs_changed"]],
         "rows": [{"figure": figure,
                   "before": baseline.value_text(program, figure, pair["before"]),
                   "after": baseline.value_text(program, figure, pair["after"]),
-                  "change": _change_text(program, figure, pair)}
+                  "change": _change_text(program, figure, pair),
+                  "fallen": figure in fallen}
                  for figure, pair in result.baseline["changes"].items()],
     }
 
