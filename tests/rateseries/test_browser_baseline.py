@@ -7,8 +7,6 @@ collapsed; the comparison figure is drawn; and the report prints as it
 does without a baseline, a page per test that starts with its name."""
 
 import json
-import shutil
-import tempfile
 import unittest
 
 from selenium.webdriver.common.by import By
@@ -16,12 +14,12 @@ from selenium.webdriver.common.by import By
 import support
 from support import test_table, windrate_table
 from test_baseline import vary
-from test_browser import Browser, console_errors, printed_pages
+from test_browser import BrowserCase, console_errors, printed_pages
 
 TITLE = "Modell Y: Vergleich"
 
 
-class Comparison(unittest.TestCase):
+class Comparison(BrowserCase):
     @classmethod
     def setUpClass(cls):
         cls.series = support.SeriesFolder()
@@ -50,20 +48,8 @@ class Comparison(unittest.TestCase):
         code, _, err = support.run(["series.toml", "--baseline", "basis", "--max-drop", "5", "--quiet"],
                                    cwd=series.root)
         assert code == 1, err
-        cls.folder = series.root / "series-report"
-        cls.summary = support.summary(cls.folder)
+        cls.open_report(series.root / "series-report")
         cls.tests = {t["name"]: t for t in cls.summary["tests"]}
-        cls.profile = tempfile.mkdtemp(prefix="rateseries-chromium-")
-        cls.browser = Browser(cls.profile)
-        cls.driver = cls.browser.driver
-        cls.url = (cls.folder / "report.html").as_uri()
-        cls.driver.get(cls.url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        cls.series.remove()
 
     def text_of(self, selector):
         return [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, selector)]
