@@ -170,9 +170,9 @@ def judged_cost(bin_dir, root, jobs, rounds):
     # The baseline: an earlier run of the judged series.
     measure(rateseries + ["judged.toml", "-o", "basis"] + common, cwd=root)
     plain_runs, judged_runs = [], []
+    judged = ["judged.toml", "-o", "judged", "--baseline", "basis", "--max-drop", "5"]
     for _ in range(rounds):
-        for runs, arguments in ((plain_runs, ["series.toml", "-o", "plain"]),
-                                (judged_runs, ["judged.toml", "-o", "judged", "--baseline", "basis", "--max-drop", "5"])):
+        for runs, arguments in ((plain_runs, ["series.toml", "-o", "plain"]), (judged_runs, judged)):
             wall, cpu, code = measure(rateseries + arguments + common, cwd=root)
             if code not in (0, 1):
                 raise SystemExit("rateseries %s ended with %d" % (" ".join(arguments), code))
