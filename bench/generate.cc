@@ -9,8 +9,15 @@
 //   bench_generate windrate <folder> <nx> <ny> <nz> <points> <seed>
 //   bench_generate profrate <folder> <nx> <ny> <nz> <seed>
 //   bench_generate peakrate <folder> <nx> <ny> <seed>
+//   bench_generate windrate-tail <folder> <nx> <ny> <nz> <points> <seed>
+//   bench_generate peakrate-tail <folder> <nx> <ny> <seed>
 //
 // The sizes count grid points of the wind field and cells of the scalar grids.
+// The "-tail" kinds hold what the far field of a real run prints: the wind
+// turning through every direction, so that every component takes both signs
+// and the vertical one runs down to tiny magnitudes; the concentrations from
+// 1e-1 down to 1e-300 across the plume's flanks, exact zeros beyond, with a
+// share of 10 to 20 % below 1e-22.
 
 #include <cerrno>
 #include <cmath>
@@ -97,7 +104,26 @@ std::vector<double> levels(int nz) {
   return z;
 }
 
-void writeWindField(const std::string& folder, int nx, int ny, int nz, Random& random) {
+// The wind of the "-tail" kind: a large eddy over the grid, so that the flow
+// takes every direction, and a vertical component that dies away from the
+// eddy's centre over many orders of magnitude (0 at the ground).
+struct Wind {
+  double vx;
+  double vy;
+  double vz;
+};
+
+Wind eddyWind(int i, int j, int k, int nx, int ny, double height, Random& random) {
+  const double x = (i - 0.5 * (nx - 1)) / (0.5 * nx);
+  const double y = (j - 0.5 * (ny - 1)) / (0.5 * ny);
+  const double u = logProfile(height) * (1.0 + 0.05 * random.normal());
+  const double angle = std::atan2(y, x) + 0.5 * kPi + 0.1 * random.normal();
+  const double decay = std::exp(-40.0 * (x * x + y * y));
+  const double vz = k == 0 ? 0.0 : 0.3 * u * decay * random.normal();
+  return {u * std::cos(angle), u * std::sin(angle), vz};
+}
+
+void writeWindField(const std::string& folder, int nx, int ny, int nz, Random& random, bool tail = false) {
   const double xmin = -0.5 * kWindDelta * (nx - 1);
   const double ymin = -0.5 * kWindDelta * (ny - 1);
   Output out(folder + "/wind.dmna");
@@ -118,6 +144,11 @@ void writeWindField(const std::string& folder, int nx, int ny, int nz, Random& r
         const double vx = u * std::cos(turn);
         const double vy = u * std::sin(turn) + 0.02 * u * random.normal();
         const double vz = k == 0 ? 0.0 : 0.01 * u * random.normal();
+        if (tail) {
+          const Wind w = eddyWind(i, j, k, nx, ny, height, random);
+          out.print("%7.2f %10.3e %10.3e %10.3e\n", height, w.vx, w.vy, w.vz);
+          continue;
+        }
         out.print("%7.2f %10.3e %10.3e %10.3e\n", height, vx, vy, vz);
       }
     }
@@ -240,8 +271,28 @@ void writeProfrate(const std::string& folder, int nx, int ny, int nz, Random& ra
   }
 }
 
+// The far field of the "-tail" kind: across the plume's flanks the
+// concentration falls as a Gaussian of the distance from its axis, from the
+// axis value (1e-1 at the source, 1e-3 at the far edge) down to 1e-300,
+// printed as exact zeros beyond and upwind of the source. The flanks are
+// steep near the source and widen downwind (the half width of the grid is
+// 40 standard deviations at the source, 6 at the far edge), which puts
+// about 19 % of the values below 1e-22. The deviations as a particle model
+// gives them, up to 100 % where almost nothing arrives.
+Sample tailSample(double downwind, double across, Random& random) {
+  if (downwind <= 0.0) return {0.0, 0.0};
+  constexpr double kSource = 40.0;
+  constexpr double kFar = 6.0;
+  const double t = across * kSource / (1.0 + (kSource / kFar - 1.0) * downwind);
+  const double decades = -1.0 - 2.0 * downwind - 0.5 * t * t / std::log(10.0);
+  if (decades < -300.0) return {0.0, 0.0};
+  const double relative = std::min(1.0, 0.02 * std::exp(0.02 * t * t));
+  const double value = std::pow(10.0, decades) * (1.0 + relative * random.normal());
+  return {std::max(0.0, value), value > 0.0 ? 100.0 * relative : 0.0};
+}
+
 // peakrate's three cases on one ground-level grid of 1 m cells.
-void writePeakrate(const std::string& folder, int nx, int ny, Random& random) {
+void writePeakrate(const std::string& folder, int nx, int ny, Random& random, bool tail = false) {
   constexpr double kDelta = 1.0;
   const double xmin = -0.1 * nx * kDelta;
   const double ymin = -0.5 * ny * kDelta;
@@ -263,7 +314,9 @@ void writePeakrate(const std::string& folder, int nx, int ny, Random& random) {
     for (int j = ny; j >= 1; --j) {
       const double y = ymin + (j - 0.5) * kDelta;
       for (int i = 1; i <= nx; ++i) {
-        const Sample s = sample(plume(c.plume, xmin + (i - 0.5) * kDelta, y, 0.0), peak, c.plume.noise, random);
+        const double x = xmin + (i - 0.5) * kDelta;
+        const Sample s = tail ? tailSample(x / (xmin + nx * kDelta), std::abs(y) / (0.5 * ny * kDelta), random)
+                              : sample(plume(c.plume, x, y, 0.0), peak, c.plume.noise, random);
         conc.print(" %10.3e", s.concentration);
         dev.print(" %10.3e", s.deviationPercent);
       }
@@ -289,7 +342,9 @@ std::uint64_t seed(const char* text) { return std::strtoull(text, nullptr, 10); 
   std::fprintf(stderr,
                "usage: bench_generate windrate <folder> <nx> <ny> <nz> <points> <seed>\n"
                "       bench_generate profrate <folder> <nx> <ny> <nz> <seed>\n"
-               "       bench_generate peakrate <folder> <nx> <ny> <seed>\n");
+               "       bench_generate peakrate <folder> <nx> <ny> <seed>\n"
+               "       bench_generate windrate-tail <folder> <nx> <ny> <nz> <points> <seed>\n"
+               "       bench_generate peakrate-tail <folder> <nx> <ny> <seed>\n");
   std::exit(2);
 }
 
@@ -297,24 +352,26 @@ std::uint64_t seed(const char* text) { return std::strtoull(text, nullptr, 10); 
 
 int main(int argc, char** argv) {
   if (argc < 3) usage();
-  const std::string program = argv[1];
+  std::string program = argv[1];
   const std::string folder = argv[2];
+  const bool tail = program.ends_with("-tail");
+  if (tail) program.resize(program.size() - 5);
   if (program == "windrate" && argc == 8) {
     makeFolder(folder);
     Random random(seed(argv[7]));
     const int nx = count(argv[3]);
     const int ny = count(argv[4]);
     const int nz = count(argv[5]);
-    writeWindField(folder, nx, ny, nz, random);
+    writeWindField(folder, nx, ny, nz, random, tail);
     writeReference(folder, nx, ny, nz, count(argv[6]), random);
-  } else if (program == "profrate" && argc == 7) {
+  } else if (program == "profrate" && argc == 7 && !tail) {
     makeFolder(folder);
     Random random(seed(argv[6]));
     writeProfrate(folder, count(argv[3]), count(argv[4]), count(argv[5]), random);
   } else if (program == "peakrate" && argc == 6) {
     makeFolder(folder);
     Random random(seed(argv[5]));
-    writePeakrate(folder, count(argv[3]), count(argv[4]), random);
+    writePeakrate(folder, count(argv[3]), count(argv[4]), random, tail);
   } else {
     usage();
   }

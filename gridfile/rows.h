@@ -29,7 +29,7 @@ struct RowResult {
 // store(i, value) receives each value in turn. The line is one that a
 // LineReader handed out: kScanPadding bytes behind it may be read.
 template <typename Store>
-RowResult readRow(std::string_view line, int count, Store&& store) {
+[[gnu::always_inline]] inline RowResult readRow(std::string_view line, int count, Store&& store) {
   const char* p = line.data();
   const char* const last = p + line.size();
   for (int i = 1; i <= count; ++i) {

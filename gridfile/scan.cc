@@ -56,8 +56,8 @@ ScanResult detail::convertNumber(const char* first, const char* end, double& val
   return {end, true};
 }
 
-ScanResult detail::convertDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* first,
-                                  const char* end, double& value) {
+ScanResult detail::convertHardDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative,
+                                      const char* first, const char* end, double& value) {
   // The Eisel-Lemire computation of the library: a 128-bit product with a
   // table of powers of five, exact enough for all but a few texts, which it
   // marks with a negative binary exponent. An overflow, which is not

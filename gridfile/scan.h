@@ -1,9 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+
+#include <fast_float/fast_float.h>
 
 #include "gridfile/words.h"
 
@@ -52,12 +55,64 @@ inline const char* gatherDigits(const char* p, const char* last, std::uint64_t& 
 // does not take.
 ScanResult convertNumber(const char* first, const char* end, double& value);
 
+// convertDecimal, below, for what shortDecimal does not take, out of line.
+ScanResult convertHardDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* first,
+                              const char* end, double& value);
+
+// The correctly rounded value of mantissa * 10^power beyond the exact fast
+// path, for the common case, inline: fast_float's Eisel-Lemire computation
+// (its 128-bit table of the powers of five, one 64 x 64 -> 128-bit product
+// with the power's first 64 bits) where that product alone decides the
+// rounding. False where it does not (its last bits all ones), and for
+// subnormals, overflows, the powers outside the table and those at which a
+// text can lie halfway between two doubles: convertHardDecimal takes those.
+// The numbers of model output, four digits and an exponent within two
+// digits, nearly always take this path.
+inline bool shortDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, double& value) {
+  using Format = fast_float::binary_format<double>;
+  constexpr int kBits = Format::mantissa_explicit_bits();
+  if (mantissa == 0) {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (power < Format::smallest_power_of_ten() || power > Format::largest_power_of_ten() ||
+      (power >= Format::min_exponent_round_to_even() && power <= Format::max_exponent_round_to_even())) {
+    return false;
+  }
+  const int shift = std::countl_zero(mantissa);
+  const fast_float::value128 product = fast_float::full_multiplication(
+      mantissa << shift,
+      fast_float::powers::power_of_five_128[2 * (power - fast_float::powers::smallest_power_of_five)]);
+  // The bits below the result's rounding bit: all ones, the rest of the
+  // power could still carry into them.
+  constexpr std::uint64_t kBelow = ~std::uint64_t{0} >> (kBits + 3);
+  if ((product.high & kBelow) == kBelow || product.low == ~std::uint64_t{0}) return false;
+  const auto upper = static_cast<int>(product.high >> 63);
+  std::uint64_t bits = product.high >> (upper + 64 - kBits - 3);
+  std::int64_t exponent =
+      fast_float::detail::power(static_cast<std::int32_t>(power)) + upper - shift - Format::minimum_exponent();
+  if (exponent <= 0) return false;
+  bits = (bits + (bits & 1)) >> 1;
+  if (bits >= std::uint64_t{2} << kBits) {
+    bits = std::uint64_t{1} << kBits;
+    ++exponent;
+  }
+  if (exponent >= Format::infinite_power()) return false;
+  bits = (bits & ~(std::uint64_t{1} << kBits)) | static_cast<std::uint64_t>(exponent) << kBits |
+         static_cast<std::uint64_t>(negative) << 63;
+  value = std::bit_cast<double>(bits);
+  return true;
+}
+
 // The correctly rounded value of mantissa * 10^power for a mantissa that
 // holds every digit of the number text `first`..`end` (at most 19), for a
 // power beyond the exact fast path; the text is converted in full only in
 // the rare cases where the quick computation cannot tell how to round.
-ScanResult convertDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* first,
-                          const char* end, double& value);
+inline ScanResult convertDecimal(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* first,
+                                 const char* end, double& value) {
+  if (shortDecimal(mantissa, power, negative, value)) return {end, true};
+  return convertHardDecimal(mantissa, power, negative, first, end, value);
+}
 
 // The exact fast path: a mantissa of at most 2^53 and a power of ten of at
 // most 10^22 are both exact doubles, so one multiplication or division

@@ -175,11 +175,12 @@ general:
   if (power >= -22 && power <= 22) {
     // The mantissa converted in the vector, exactly, as it is below 2^31.
     value = exactProduct(_mm_cvtsd_f64(_mm_cvtepi32_pd(sums)), power, negative);
-  } else if (!convertDecimal(static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)), power, negative,
-                             p + 2 - negative, end, value)
-                  .ok) {
-    status = RowStatus::kNotNumber;
-    return true;
+  } else {
+    const auto mantissa = static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums));
+    if (!convertDecimal(mantissa, power, negative, p + 2 - negative, end, value).ok) {
+      status = RowStatus::kNotNumber;
+      return true;
+    }
   }
   status = RowStatus::kOk;
   p = end;

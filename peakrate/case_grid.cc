@@ -13,6 +13,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/rows.h"
 #include "gridfile/scan.h"
+#include "gridfile/vector_isa.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ CaseGrid allocateGrid(int nx, int ny) {
 // Reads row j of the data part, the values i = 1..nx, each as
 // store(i, value); deviations are percentages and are stored as fractions.
 template <bool kPercent, typename Store>
-void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
+[[gnu::always_inline]] inline void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
   std::string_view line;
   if (!gridfile::nextDataLine(reader, line)) {
     throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
@@ -76,7 +77,7 @@ void fillCells(const double* window, std::size_t nx, std::size_t ny, double* cel
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
 // A parameter of the template, the scaling is decided once, not per value.
 template <bool kPercent>
-void readRows(gridfile::LineReader& reader, CaseGrid& grid) {
+[[gnu::always_inline]] inline void readRowsOf(gridfile::LineReader& reader, CaseGrid& grid) {
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
@@ -100,6 +101,28 @@ void readRows(gridfile::LineReader& reader, CaseGrid& grid) {
     } else {
       fillCells(window.get(), nx, ny, cells, static_cast<std::size_t>(rows));
     }
+  }
+}
+
+// The row loop built twice: for the processors with AVX2, whose
+// three-operand forms spare the copies of the vector constants, and for
+// the baseline.
+template <bool kPercent>
+GRIDFILE_AVX2 void readRowsAvx2(gridfile::LineReader& reader, CaseGrid& grid) {
+  readRowsOf<kPercent>(reader, grid);
+}
+
+template <bool kPercent>
+void readRowsBaseline(gridfile::LineReader& reader, CaseGrid& grid) {
+  readRowsOf<kPercent>(reader, grid);
+}
+
+template <bool kPercent>
+void readRows(gridfile::LineReader& reader, CaseGrid& grid) {
+  if (gridfile::hasAvx2()) {
+    readRowsAvx2<kPercent>(reader, grid);
+  } else {
+    readRowsBaseline<kPercent>(reader, grid);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/rows.h"
 #include "gridfile/scan.h"
+#include "gridfile/vector_isa.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void readHeader(gridfile::LineReader& reader, GridRole role, ConcentrationGrids&
 // the cells of a row, Ny * Nz apart, are reached by a step, not an index
 // computed for each value.
 template <bool kDeviation>
-void readData(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
+[[gnu::always_inline]] inline void readDataOf(gridfile::LineReader& reader, const ConcentrationGrids& grids,
+                                              double* cells) {
   const std::size_t step = static_cast<std::size_t>(grids.Ny) * static_cast<std::size_t>(grids.Nz);
   std::string_view line;
   for (int k = 1; k <= grids.Nz; ++k) {
@@ -99,6 +101,27 @@ void readData(gridfile::LineReader& reader, const ConcentrationGrids& grids, dou
         throw gridfile::failure(exit_code::kNotNumber, "Datenelement (%d,%d,%d) nicht lesbar!\n", row.column, j, k);
       }
     }
+  }
+}
+
+// The row loop built for AVX2 and for the baseline, chosen when the
+// program runs.
+template <bool kDeviation>
+GRIDFILE_AVX2 void readDataAvx2(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
+  readDataOf<kDeviation>(reader, grids, cells);
+}
+
+template <bool kDeviation>
+void readDataBaseline(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
+  readDataOf<kDeviation>(reader, grids, cells);
+}
+
+template <bool kDeviation>
+void readData(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
+  if (gridfile::hasAvx2()) {
+    readDataAvx2<kDeviation>(reader, grids, cells);
+  } else {
+    readDataBaseline<kDeviation>(reader, grids, cells);
   }
 }
 

@@ -10,6 +10,7 @@ from dataclasses import dataclass
 
 from rateplot.documents import shown_value
 from rateseries import facts, messages
+from rateseries.rates import threshold_text
 from rateseries.metrics import Parameters
 
 AT_LEAST, AT_MOST, ABSOLUTE, RANGE = "at_least", "at_most", "absolute", "range"
@@ -141,9 +142,12 @@ def judged(program, series_keys, test_keys):
     return Judged(bounds, parameters)
 
 
+def _met(value, low, high):
+    return value is not None and (low is None or value >= low) and (high is None or value <= high)
+
+
 def _check(figure, value, low, high):
-    met = value is not None and (low is None or value >= low) and (high is None or value <= high)
-    return {"figure": figure, "value": value, "min": low, "max": high, "met": met}
+    return {"figure": figure, "value": value, "min": low, "max": high, "met": _met(value, low, high)}
 
 
 def checks(test, figures):
@@ -158,14 +162,30 @@ def checks(test, figures):
     return [_check(b.figure, values.get(b.figure), b.low, b.high) for b in test.judged.bounds]
 
 
-def number(value):
-    """A figure's value as the report and junit.xml show it: four digits
-    (a document's integer past the floats by its first digits)."""
+# The figures that are rates in percent, shown with decimals as the report
+# shows every hit rate; the others with significant digits.
+RATES = ("u", "v", "w", "hit_rate")
+# Past this many digits a double's text reads back as the double itself.
+_MOST_DIGITS = 17
+
+
+def value_text(check):
+    """A check's value as the report and junit.xml show it: a rate with one
+    decimal, any other figure with four digits, and more where these would
+    put it on the other side of its bound than its check (fac2 0.49996
+    against 0.5 never reads 0.5)."""
+    value = check["value"]
     if value is None:
         return "–"
+    rate = check["figure"] in RATES
     try:
-        return "%.4g" % value
+        for digits in range(1 if rate else 4, _MOST_DIGITS + 1):
+            text = ("%.*f" if rate else "%.*g") % (digits, value)
+            if _met(float(text), check["min"], check["max"]) == check["met"]:
+                return text
+        return repr(float(value))
     except OverflowError:
+        # A document's integer past the floats, by its first digits.
         return shown_value(value)
 
 
@@ -173,12 +193,12 @@ def bound_text(check):
     """A check's bound as the series file gave it."""
     low, high = check["min"], check["max"]
     if low is not None and high is not None:
-        return "%g bis %g" % (low, high)
+        return "%s bis %s" % (threshold_text(low), threshold_text(high))
     if low is not None:
-        return "≥ %g" % low
-    return "≤ %g" % high
+        return "≥ %s" % threshold_text(low)
+    return "≤ %s" % threshold_text(high)
 
 
 def missed_text(check):
     """A missed check in one line: the figure, its value and its bound."""
-    return "%s = %s, verlangt %s" % (check["figure"], number(check["value"]), bound_text(check))
+    return "%s = %s, verlangt %s" % (check["figure"], value_text(check), bound_text(check))

@@ -39,12 +39,12 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document, judged):
-    """(facts, svg bytes) of a test's document, judged by `judged`
-    (criteria.Judged: profrate's parameters, peakrate's bounds drawn); a
-    document rateplot refuses raises rateplot's Failure with its one-line
-    reason."""
-    report = documents.parse(name, document)
+def test_figure(name, document, judged, program):
+    """(facts, svg bytes) of a test's document, which `program` wrote,
+    judged by `judged` (criteria.Judged: profrate's parameters, peakrate's
+    bounds drawn); a document rateplot refuses (another program's among
+    them) raises rateplot's Failure with its one-line reason."""
+    report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
     renamed = dataclasses.replace(report, folder=name)
     if isinstance(report, documents.PeakrateReport):

@@ -53,6 +53,7 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
+NO_FIGURE_WORKER = "kein Figur-Prozess kann gestartet werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 # The command line's faults, in USAGE_LINE.
 NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
@@ -72,7 +73,8 @@ ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
+       USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
        # What the guard says for an interrupt or a fault of the interpreter.

@@ -130,7 +130,7 @@ def _checks_view(result):
     rows = []
     for check in result.checks:
         mark, words = CHECK_WORDS[check["met"]]
-        rows.append({"figure": check["figure"], "value": criteria.number(check["value"]),
+        rows.append({"figure": check["figure"], "value": criteria.value_text(check),
                      "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
     return rows
 

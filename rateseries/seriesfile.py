@@ -156,6 +156,8 @@ def _series_criteria(shown, table):
     for program, keys in table.items():
         if program not in criteria.FIGURES:
             check.fail(messages.UNKNOWN_KEY, key="criteria." + messages.visible(program))
+        if not isinstance(keys, dict):
+            check.fail(messages.WRONG_TYPE, key="criteria." + program, kind="eine Tabelle")
         found[program] = criteria.read_table(keys, program, _Checker(shown, messages.CRITERIA_TABLE.format(
             program=program)), "")
     return found

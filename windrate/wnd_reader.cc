@@ -11,6 +11,7 @@
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 #include "gridfile/values.h"
+#include "gridfile/vector_isa.h"
 
 using gridfile::Failure;
 using gridfile::failure;
@@ -118,7 +119,7 @@ Failure wrongLineCount() {
 // The element lines, i outermost and k fastest, up to the end of the file or
 // a line beginning with '*'. The values are taken by the row loops'
 // nextValue, which reads a line from the LineReader a vector at a time.
-void readElements(gridfile::LineReader& reader, WindField& field) {
+[[gnu::always_inline]] inline void readElementsOf(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
   int k = -1;
@@ -160,6 +161,22 @@ void readElements(gridfile::LineReader& reader, WindField& field) {
     ++element;
   }
   if (i != field.Nx || j != field.Ny || k != field.Nz) throw wrongLineCount();
+}
+
+// The element loop built for AVX2 and for the baseline, chosen when the
+// program runs.
+GRIDFILE_AVX2 void readElementsAvx2(gridfile::LineReader& reader, WindField& field) {
+  readElementsOf(reader, field);
+}
+
+void readElementsBaseline(gridfile::LineReader& reader, WindField& field) { readElementsOf(reader, field); }
+
+void readElements(gridfile::LineReader& reader, WindField& field) {
+  if (gridfile::hasAvx2()) {
+    readElementsAvx2(reader, field);
+  } else {
+    readElementsBaseline(reader, field);
+  }
 }
 
 }  // namespace

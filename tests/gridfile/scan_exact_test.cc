@@ -211,6 +211,42 @@ TEST(ScanExactTest, ModelOutputShapesOverTheWholeRange) {
   }
 }
 
+// mantissa * 10^power through the inline rounding beyond the exact path
+// (where it gives a value) and through convertDecimal, against strtod.
+void expectDecimalAsStrtod(std::uint64_t mantissa, int power, bool negative) {
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%s%llue%d", negative ? "-" : "",
+                                   static_cast<unsigned long long>(mantissa), power);
+  const double expected = std::strtod(text, nullptr);
+  double value = 0;
+  if (detail::shortDecimal(mantissa, power, negative, value)) {
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " read as " << value;
+  }
+  const ScanResult result = detail::convertDecimal(mantissa, power, negative, text, text + length, value);
+  ASSERT_EQ(result.ok, !std::isinf(expected)) << text;
+  if (!result.ok) return;
+  ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " read as " << value;
+}
+
+TEST(ScanExactTest, ShortMantissasAtEveryPower) {
+  // The inline rounding beyond the exact path (one 128-bit product) and the
+  // conversion it leaves the rare cases to, for the mantissas of " %10.3e"
+  // (up to four digits) and longer ones, at every power of ten from below
+  // the subnormals to beyond overflow.
+  std::mt19937_64 random(23);
+  for (int power = -360; power <= 330; ++power) {
+    for (std::uint64_t mantissa = 0; mantissa <= 9999; mantissa += 1 + random() % 23) {
+      expectDecimalAsStrtod(mantissa, power, false);
+      expectDecimalAsStrtod(mantissa, power, true);
+      if (HasFatalFailure()) return;
+    }
+    expectDecimalAsStrtod(9999, power, false);
+    // Nineteen digits at most, as the scanners hand over.
+    expectDecimalAsStrtod((random() >> (random() % 64)) % 10'000'000'000'000'000'000u, power, false);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(ScanExactTest, SeventeenDigitValues) {
   // Every double printed with 17 significant digits, which names it
   // exactly: long mantissas beyond the word path, all exponents.
@@ -275,7 +311,7 @@ TEST(ScanExactTest, FieldsOfScientificRows) {
   std::mt19937_64 random(1611);
   const char* const followers[] = {"", " ", "  1.000e+00", "0", "5e", "x", "\t", "\r", ".5", "e+05", "-"};
   char text[32];
-  for (int exponent = -330; exponent <= 330; ++exponent) {
+  for (int exponent = -350; exponent <= 330; ++exponent) {
     for (int n = 0; n < 40; ++n) {
       const double mantissa = static_cast<double>(random() % 10000) / 1000.0;
       const double sign = random() % 2 == 0 ? 1.0 : -1.0;

@@ -120,6 +120,21 @@ def number(rng, value, exotic=0.1):
     return "%.17g" % value
 
 
+def tail_value(rng):
+    """A concentration of a plume's far field as a dispersion model prints
+    it: exact zeros, values from 1e-1 down to 1e-300 (a good share beyond
+    1e-22, some with three exponent digits), now and then a negative one."""
+    if rng.random() < 0.2:
+        return 0.0
+    value = rng.uniform(1, 10) * 10.0 ** rng.randint(-300, -2)
+    return -value if rng.random() < 0.05 else value
+
+
+def fixed_row(texts):
+    """A row of model output: each value printed by " %10.3e"."""
+    return "".join(" " + t for t in texts)
+
+
 def separator(rng):
     return rng.choice([" ", " ", " ", "  ", "\t", " \t "])
 
@@ -173,6 +188,10 @@ def wind_grid(rng, w):
         for j in range(ny + 1):
             for k in range(nz + 1):
                 element = values[(i, j, k)]
+                if w.get("fixed"):
+                    # As the model writes it: "%7.2f %10.3e %10.3e %10.3e".
+                    g.data.append(w["ztext"][(i, j, k)] + fixed_row("%10.3e" % v for v in element[1:]))
+                    continue
                 fields = [w["ztext"][(i, j, k)]] + [number(rng, v, 0.05) for v in element[1:]]
                 if rng.random() < 0.05:
                     fields += ["%.2f" % rng.uniform(-5, 5), "extra"]
@@ -200,15 +219,21 @@ def make_wind(rng):
     ex, ey = -math.sin(rad), -math.cos(rad)
     values, ztext = {}, {}
     scale = rng.choice([1.0, 1.0, 1.0, 3.0, 8.0, 0.2])
+    # Now and then the fixed fields of model output, the vertical wind
+    # dying away over many orders of magnitude, of either sign.
+    w["fixed"] = rng.random() < 0.2
     for i in range(nx + 1):
         for j in range(ny + 1):
             for k in range(nz + 1):
                 speed = scale * (0.5 + 1.5 * k + rng.uniform(-0.5, 0.5))
+                vz = round(rng.uniform(-0.4, 0.4), 3)
+                if w["fixed"]:
+                    vz = rng.choice([-1, 1]) * rng.uniform(1, 10) * 10.0 ** rng.randint(-60, 0)
                 values[(i, j, k)] = (levels[k],
                                      round(speed * ex + rng.uniform(-0.3, 0.3), 3),
                                      round(speed * ey + rng.uniform(-0.3, 0.3), 3),
-                                     round(rng.uniform(-0.4, 0.4), 3))
-                ztext[(i, j, k)] = repr(levels[k])
+                                     vz)
+                ztext[(i, j, k)] = "%7.2f" % levels[k] if w["fixed"] else repr(levels[k])
     w["values"], w["ztext"] = values, ztext
     return w
 
@@ -753,7 +778,7 @@ def mutate_windrate(rng, grid, vdi, par, w):
 
 # ---------------------------------------------------------------- profrate
 
-def prof_grid(rng, counts, values, head_counts=None):
+def prof_grid(rng, counts, values, head_counts=None, fixed=False):
     g = Grid()
     nx, ny, nz = counts
     hc = head_counts or counts
@@ -763,7 +788,8 @@ def prof_grid(rng, counts, values, head_counts=None):
     g.sep = rng.choice(["*", "*", "***", "* data"])
     for k in range(1, nz + 1):
         for j in range(ny, 0, -1):
-            g.data.append(join(rng, [values[(i, j, k)] for i in range(1, nx + 1)]))
+            row = [values[(i, j, k)] for i in range(1, nx + 1)]
+            g.data.append(fixed_row(row) if fixed else join(rng, row))
         if rng.random() < 0.2:
             g.data.append(rng.choice(["", " ", "\t"]))
     return g
@@ -812,15 +838,22 @@ def gen_profrate(rng, root):
     amplitude = rng.uniform(0.5, 20)
     form = rng.choice(["%.3e", "%.4f", "%.2f", "%.3E"])
     random_ = rng.random
+    # A far field: both grids in the fixed fields of model output, the
+    # concentrations down to 1e-300.
+    tail = rng.random() < 0.15
     for k in range(1, nz + 1):
         for j in range(1, ny + 1):
             across = -((j - 21) ** 2) / 20.0 - k / 3.0
             for i in range(1, nx + 1):
                 c = math.exp(across - ((i - 40) ** 2) / 300.0) * amplitude * (0.5 + random_())
+                if tail:
+                    cvals[(i, j, k)] = "%10.3e" % (c if c > 1e-4 else tail_value(rng))
+                    dvals[(i, j, k)] = "%10.3e" % (80 * random_())
+                    continue
                 cvals[(i, j, k)] = form % c if c > 1e-4 else "0"
                 dvals[(i, j, k)] = "%.1f" % (80 * random_())
-    cnc = prof_grid(rng, counts, cvals)
-    dev = prof_grid(rng, counts, dvals)
+    cnc = prof_grid(rng, counts, cvals, fixed=tail)
+    dev = prof_grid(rng, counts, dvals, fixed=tail)
     records = measured_records(rng, nz, rng.choice([45, 45, 45, 45, 40, 10, 1, 50]))
     exp = measured_file(rng, nz, records)
     if len(records) > 45:
@@ -1002,7 +1035,7 @@ def mutate_profrate(rng, cnc, dev, exp, counts):
 
 # ---------------------------------------------------------------- peakrate
 
-def peak_grid(rng, nx, ny, values, fold_keys, head=None):
+def peak_grid(rng, nx, ny, values, fold_keys, head=None, fixed=False):
     g = Grid()
     lines = ["xmin%s%s" % (separator(rng), number(rng, head["xmin"], 0.05)),
              "ymin%s%s" % (separator(rng), number(rng, head["ymin"], 0.05)),
@@ -1014,7 +1047,8 @@ def peak_grid(rng, nx, ny, values, fold_keys, head=None):
     g.header = rng.sample(lines, len(lines))
     g.sep = rng.choice(["*", "*", "**"])
     for j in range(ny, 0, -1):
-        g.data.append(join(rng, [values[(i, j)] for i in range(1, nx + 1)]))
+        row = [values[(i, j)] for i in range(1, nx + 1)]
+        g.data.append(fixed_row(row) if fixed else join(rng, row))
         if rng.random() < 0.1:
             g.data.append(rng.choice(["", "  ", "\t"]))
     return g
@@ -1026,14 +1060,21 @@ def peak_case(rng):
             "ymin": rng.choice([-10.0, -50.0, 0.0, round(rng.uniform(-300, 100), 1)]),
             "delta": rng.choice([10.0, 5.0, 2.5, 1.0, round(rng.uniform(0.5, 50), 2)])}
     pool = rng.choice([[0.0, 0.5, 1.0, 2.0, 2.0], [0.0, 0.0, -1.0, 0.3], [1.0], None])
+    # A far field: the fixed fields of model output, the values down to
+    # 1e-300 (the largest one may lie anywhere in that range).
+    tail = rng.random() < 0.2
     cvals, dvals = {}, {}
     for i in range(1, nx + 1):
         for j in range(1, ny + 1):
+            if tail:
+                cvals[(i, j)] = "%10.3e" % tail_value(rng)
+                dvals[(i, j)] = "%10.3e" % rng.uniform(0, 100)
+                continue
             v = rng.choice(pool) if pool else round(rng.uniform(-0.5, 5), rng.choice([1, 2, 3]))
             cvals[(i, j)] = number(rng, v, 0.05)
             dvals[(i, j)] = number(rng, rng.uniform(0, 40), 0.05)
-    cnc = peak_grid(rng, nx, ny, cvals, True, head)
-    dev = peak_grid(rng, nx, ny, dvals, False, head)
+    cnc = peak_grid(rng, nx, ny, cvals, True, head, fixed=tail)
+    dev = peak_grid(rng, nx, ny, dvals, False, head, fixed=tail)
     return {"n": (nx, ny), "cnc": cnc, "dev": dev}
 
 

@@ -184,8 +184,9 @@ class SeriesFigure(unittest.TestCase):
         return [series.row_of(support.report_of(documents[n % len(documents)]), threshold) for n in range(count)]
 
     def test_one_row_per_test_with_bars_against_the_threshold(self):
+        # Every case on one page, however many the generated folders give.
         rows = self.rows(len(WINDRATE_CASES))
-        (figure,) = series_figure.draw_pages(rows)
+        (figure,) = series_figure.draw_pages(rows, page_size=len(rows))
         (ax,) = figure.axes
         self.assertEqual([t.get_text() for t in ax.get_yticklabels()], [style.name(row.name) for row in rows])
         drawn = {}

@@ -22,6 +22,10 @@ import generate  # noqa: E402
 
 PROGRAMS = Path(os.environ["RATESERIES_PROGRAMS"])
 COMMAND = PROGRAMS / "rateseries"
+# A sanitizer build's programs reserve terabytes of address space: there
+# they run under a limit past that.
+SANITIZED = os.environ.get("RATESERIES_SANITIZED") == "ON"
+COMMAND_LINE = [sys.executable, str(COMMAND)] + (["--memory", str(1 << 30)] if SANITIZED else [])
 EPOCH = "1766534400"  # 24.12.2025, 00:00 UTC
 
 
@@ -115,7 +119,7 @@ def run(arguments, cwd=None, env=None, timeout=300, stdin=subprocess.DEVNULL):
     """rateseries as a command: (exit code, standard output, standard error)."""
     environment = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
     environment.update(env or {})
-    proc = subprocess.run([sys.executable, str(COMMAND)] + [str(a) for a in arguments], cwd=cwd, env=environment,
+    proc = subprocess.run(COMMAND_LINE + [str(a) for a in arguments], cwd=cwd, env=environment,
                           stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, check=False)
     return proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace")
 

@@ -27,6 +27,8 @@ from selenium.webdriver.common.by import By
 import support
 from support import test_table, windrate_table
 
+from rateseries import criteria  # noqa: E402
+
 CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -194,8 +196,8 @@ class Report(BrowserCase):
                     low, high = check["min"], check["max"]
                     bound = "%g bis %g" % (low, high) if low is not None and high is not None else \
                         "≥ %g" % low if low is not None else "≤ %g" % high
-                    value = "–" if check["value"] is None else "%.4g" % check["value"]
-                    expected.append([check["figure"], value, bound, "✔ erfüllt" if check["met"] else "✘ verfehlt"])
+                    expected.append([check["figure"], criteria.value_text(check), bound,
+                                     "✔ erfüllt" if check["met"] else "✘ verfehlt"])
                 self.assertEqual(rows, expected)
                 judged += bool(rows)
                 notes = section.find_elements(By.CSS_SELECTOR, "p.not-judged")

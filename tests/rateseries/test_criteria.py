@@ -63,6 +63,8 @@ class Metrics(unittest.TestCase):
              dict(mean_observed=0.0, mean_predicted=0.0, fb=0.0, nmse=None, nad=0.0, fac2=1.0, mg=None, vg=None,
                   geometric_pairs=0, r=None, hit_rate=100.0)),
             ("the model constant: no variance", [(1.0, 5.0), (2.0, 5.0)], DEFAULT, dict(r=None)),
+            # Negative values: means that cancel leave fb undefined, nad 0 by its convention.
+            ("means that cancel", [(1.0, -1.0)], DEFAULT, dict(fb=None, nmse=-4.0, nad=0.0, fac2=0.0)),
             ("a perfect model", [(1.0, 1.0), (3.0, 3.0)], DEFAULT,
              dict(fb=0.0, nmse=0.0, nad=0.0, fac2=1.0, mg=1.0, vg=1.0, r=1.0, hit_rate=100.0)),
             # ln(1e14 / 1e-300) is some 723: exp of it exceeds a double.
@@ -147,9 +149,24 @@ class Checks(unittest.TestCase):
         self.assertEqual(criteria.judged("profrate", {"d": 0.1, "detection": 0.01}, {"w": 0.5}).parameters,
                          metrics.Parameters(detection=0.01, d=0.1, w=0.5))
 
+    def test_the_worked_example_of_the_docs_against_a_preset(self):
+        values = metrics.of([(1.0, 2.0), (2.0, 2.0), (4.0, 1.0)], DEFAULT)
+        checks = self.judge("profrate", {"preset": "chang-hanna-2004"}, values)
+        self.assertEqual([(c["figure"], c["met"]) for c in checks],
+                         [("fb", False), ("nmse", True), ("fac2", True), ("mg", True), ("vg", False)])
+
     def test_texts_name_figure_value_and_bound(self):
         # (check, bound text, missed text)
         cases = [
+            # Rounded to its digits a value must not cross its bound.
+            ({"figure": "fac2", "value": 0.49996, "min": 0.5, "max": None, "met": False}, "≥ 0.5",
+             "fac2 = 0.49996, verlangt ≥ 0.5"),
+            ({"figure": "v", "value": 65.99, "min": 66.0, "max": None, "met": False}, "≥ 66",
+             "v = 65.99, verlangt ≥ 66"),
+            ({"figure": "hit_rate", "value": 200 / 3, "min": 50.0, "max": 66.7, "met": True}, "50 bis 66.7",
+             "hit_rate = 66.7, verlangt 50 bis 66.7"),
+            ({"figure": "lee", "value": 10 ** 400, "min": 2.0, "max": 3.2, "met": False}, "2 bis 3.2",
+             "lee = 100000… (401 Ziffern), verlangt 2 bis 3.2"),
             ({"figure": "fac2", "value": 0.41234, "min": 0.5, "max": None, "met": False}, "≥ 0.5",
              "fac2 = 0.4123, verlangt ≥ 0.5"),
             ({"figure": "mg", "value": None, "min": 0.7, "max": 1.3, "met": False}, "0.7 bis 1.3",
@@ -212,6 +229,8 @@ BAD_CRITERIA = [
      'Test 1: "criteria" muss eine Tabelle sein'),
     ("criteria no table", "criteria = 3\n" + PROFRATE,
      'oben: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
+    ("a program's criteria no table", "criteria = {profrate = 3}\n" + PROFRATE,
+     'oben: "criteria.profrate" muss eine Tabelle sein'),
 ]
 
 
@@ -333,7 +352,7 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(failure.get("message").split("; "), [
             "fb = %.4g, verlangt -0.3 bis 0.3" % figures["fb"], "fac2 = 0, verlangt ≥ 0.5",
             "mg = %.4g, verlangt 0.7 bis 1.3" % figures["mg"], "vg = %.4g, verlangt ≤ 1.6" % figures["vg"],
-            "hit_rate = 0, verlangt ≥ 66"])
+            "hit_rate = 0.0, verlangt ≥ 66"])
         self.assertEqual(list(junit.find("testcase[@name='profrate']")), [])
 
     def test_junit_skips_what_is_not_judged_and_fails_no_values(self):

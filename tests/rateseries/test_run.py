@@ -250,11 +250,11 @@ class OutputFolder(Case):
         path = self.series.write(test_table("peakrate", "peakrate"))
         for name, stream in (("closed", subprocess.DEVNULL), ("full", open("/dev/full", "wb"))):
             with self.subTest(name):
-                proc = subprocess.run([sys.executable, str(support.COMMAND), path.name], cwd=self.series.root,
+                proc = subprocess.run([*support.COMMAND_LINE, path.name], cwd=self.series.root,
                                       stdout=stream, stderr=stream, timeout=120, check=False)
                 self.assertEqual(proc.returncode, 0)
                 self.assertTrue((self.report / "report.html").exists())
-        proc = subprocess.run([sys.executable, str(support.COMMAND), path.name, "-o", "zu"], cwd=self.series.root,
+        proc = subprocess.run([*support.COMMAND_LINE, path.name, "-o", "zu"], cwd=self.series.root,
                               stderr=subprocess.PIPE, timeout=120, check=False, close_fds=True,
                               preexec_fn=lambda: os.close(2))
         self.assertEqual(proc.returncode, 0)
@@ -288,13 +288,15 @@ class Programs(Case):
             ("not_judged", 0, None)])
 
     def test_runaway_programs_are_ended(self):
-        # Output without end, and a child left behind that holds standard output open.
+        # Output without end, and a child left behind that holds standard output open:
+        # the program's output is judged once it ended, the child ended with it.
         folder = self.fake_bin(peakrate="exec yes", profrate="sleep 300 & echo '{}'")
         code, _ = self.run_series(test_table("peakrate", "peakrate") + test_table("profrate", "profrate"),
                                   "--bin", folder, "--timeout", "10", "--quiet")
         self.assertEqual(code, 3)
         self.assertEqual([t["message"] for t in support.summary(self.report)["tests"]],
-                         ["mehr als 512 MB Ausgabe, abgebrochen", "nach 10 s abgebrochen (--timeout)"])
+                         ["mehr als 512 MB Ausgabe, abgebrochen",
+                          "Figur nicht gezeichnet: profrate: kein Dokument von windrate, profrate oder peakrate"])
         self.assertEqual(_processes_in(self.series.root), [])
 
     def test_a_document_rateplot_refuses_fails_its_test(self):
@@ -334,7 +336,7 @@ class Interrupt(Case):
         old = support.tree(self.report)
         self.series.hanging()
         self.series.write(test_table("peakrate", "peakrate") + test_table("peakrate", "haengt"))
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml"], cwd=self.series.root,
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml"], cwd=self.series.root,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH))
         # Wait until the first test is done and the hanging one runs.
@@ -351,7 +353,7 @@ class Interrupt(Case):
     def test_an_interrupt_while_asking_the_version_ends_the_program(self):
         folder = self.fake_bin(peakrate="exec sleep 300")
         self.series.write(test_table("peakrate", "peakrate"))
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml", "--bin", str(folder)],
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder)],
                                 cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Wait until the program's --version run is there, then end the series as a CI server does.
         deadline = time.monotonic() + 60
@@ -400,7 +402,7 @@ class Progress(Case):
         except OSError as error:
             # A root without /dev/pts mounted (a bare chroot) has no terminal to give.
             self.skipTest("no pseudo-terminal here: %s" % error)
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), path.name], cwd=self.series.root,
+        proc = subprocess.Popen([*support.COMMAND_LINE, path.name], cwd=self.series.root,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=follower)
         os.close(follower)
         output = b""
