@@ -66,8 +66,10 @@ def _result(number, test, outcome, figure, total):
         verdict = verdicts.of(test.program, figures, checks)
     else:
         verdict = verdicts.FAILED
+    verdict = verdicts.expected(test.expect, verdict)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
+                  started=outcome.started, seconds=outcome.seconds)
 
 
 def _summary_rows(results):
@@ -122,7 +124,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
             future = None
             if _program_failure(outcome, test.program) is None:
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
-                                        test.program)
+                                        test.program, test.threshold)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))
