@@ -8,8 +8,8 @@ from datetime import datetime
 from rateseries import baseline, messages, verdicts
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
-RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, "expected_failure": 1, verdicts.NO_VALUES: 2,
-        verdicts.REGRESSED: 2, verdicts.BELOW: 3, verdicts.CRITERIA_MISSED: 3, "unexpectedly_passed": 3,
+RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,
+        verdicts.REGRESSED: 2, verdicts.BELOW: 3, verdicts.CRITERIA_MISSED: 3, verdicts.UNEXPECTEDLY_PASSED: 3,
         verdicts.FAILED: 4}
 LARGEST_DROPS = 10
 INPUTS_WORDS = {True: "geändert", False: "gleich", None: "unbekannt"}
