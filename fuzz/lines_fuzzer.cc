@@ -1,7 +1,9 @@
 // The shared reading layer on any bytes: lines, tokens, key lines, data rows
 // and the number and integer scanners, each held to a plain model of what it
 // promises. Number values are compared with the C library's strtod and
-// strtol on the prefix the grammar gives.
+// strtol on the prefix the grammar gives; the values of a data row, which the
+// row loops take by fixed fields and vectors, with the token rule read a
+// byte at a time.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/input_files.h"
 #include "gridfile/failure.h"
@@ -18,6 +21,7 @@
 #include "gridfile/rows.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/vector_isa.h"
 
 using fuzz::check;
 
@@ -133,16 +137,100 @@ void checkTokens(std::string_view line) {
     check(isTokenSeparator(*p), "data after the last token");
   }
 
-  // A row of one value more than the line holds ends missing, or not a number
-  // at the first token that does not begin with one.
-  int stored = 0;
-  const gridfile::RowResult row = gridfile::readRow(line, count + 1, [&](int i, double) {
-    check(i == stored + 1, "readRow skipped a value");
+}
+
+using gridfile::RowStatus;
+
+// The next value of a data line by the token rule, a byte at a time: the
+// separators, the number at the start of the token (its extent by the
+// grammar, its value by strtod), the rest of the token. Any other byte, a
+// NUL too, ends the number and belongs to its token. A number beyond the
+// largest double is not one, as the scanners refuse it.
+RowStatus valueByTokens(const char*& p, const char* last, double& value) {
+  while (p != last && isTokenSeparator(*p)) ++p;
+  if (p == last) return RowStatus::kMissing;
+  const std::size_t extent = numberExtent(p, last);
+  if (extent == 0) return RowStatus::kNotNumber;
+  const std::string copy(p, extent);
+  value = std::strtod(copy.c_str(), nullptr);
+  if (std::isinf(value)) return RowStatus::kNotNumber;
+  p += extent;
+  while (p != last && !isTokenSeparator(*p)) ++p;
+  return RowStatus::kOk;
+}
+
+// The values of a line by the token rule up to the first token that is not
+// a number, and how the line ends: not a number there, else missing.
+struct RuleRow {
+  std::vector<double> values;
+  RowStatus end;
+};
+
+RuleRow rowByTokens(std::string_view line) {
+  RuleRow row;
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  for (;;) {
+    double value;
+    row.end = valueByTokens(p, last, value);
+    if (row.end != RowStatus::kOk) return row;
+    row.values.push_back(value);
+  }
+}
+
+// readRow of `count` values against the token rule: each value bit for bit
+// and in turn, then the status and the column where the row ends.
+[[gnu::always_inline]] inline void checkRowOf(std::string_view line, const RuleRow& rule, int count) {
+  std::size_t stored = 0;
+  const gridfile::RowResult row = gridfile::readRow(line, count, [&](int i, double value) {
+    check(i == static_cast<int>(stored) + 1, "readRow skipped a value");
+    check(stored < rule.values.size(), "readRow read a value that is not there");
+    check(sameDouble(value, rule.values[stored]), "readRow read a value other than the token's");
     ++stored;
   });
-  check(row.status != gridfile::RowStatus::kOk, "readRow read a value that is not there");
-  check(row.column == stored + 1, "readRow named the wrong column");
-  check(row.status == gridfile::RowStatus::kNotNumber || stored == count, "readRow missed a value");
+  const auto wanted = static_cast<std::size_t>(count);
+  if (wanted <= rule.values.size()) {
+    check(row.status == RowStatus::kOk && stored == wanted, "readRow ended a row that holds its values");
+    return;
+  }
+  check(row.status == rule.end, "readRow ended a row with another status than the token rule");
+  check(stored == rule.values.size() && row.column == static_cast<int>(stored) + 1, "readRow named the wrong column");
+}
+
+// The row loops' values against the token rule: readRow of one value more
+// than the line's numbers, and of just its numbers; and the steps of a wind
+// field's line, nextPointValue first, then nextValue to the end.
+[[gnu::always_inline]] inline void checkRowWith(std::string_view line, const RuleRow& rule) {
+  const auto numbers = static_cast<int>(rule.values.size());
+  checkRowOf(line, rule, numbers + 1);
+  if (numbers > 0) checkRowOf(line, rule, numbers);
+
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  for (std::size_t n = 0;; ++n) {
+    double value = kUntouched;
+    const RowStatus status = n == 0 ? gridfile::nextPointValue(p, last, value) : gridfile::nextValue(p, last, value);
+    check(p >= line.data() && p <= last, "a value ended outside its line");
+    if (n == rule.values.size()) {
+      check(status == rule.end, "a value where the token rule has none, or another status");
+      return;
+    }
+    check(status == RowStatus::kOk, "no value where the token rule has one");
+    check(sameDouble(value, rule.values[n]), n == 0 ? "nextPointValue read a value other than the token's"
+                                                    : "nextValue read a value other than the token's");
+  }
+}
+
+// The checks built twice, as the readers build their row loops: for the
+// baseline and for processors with AVX2, which the programs take where they
+// run on one.
+void checkRowBaseline(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
+GRIDFILE_AVX2 void checkRowAvx2(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
+
+void checkRow(std::string_view line) {
+  const RuleRow rule = rowByTokens(line);
+  checkRowBaseline(line, rule);
+  if (gridfile::hasAvx2()) checkRowAvx2(line, rule);
 }
 
 void checkHeaderLine(std::string_view line) {
@@ -193,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (gridfile::hasToken(line)) ++dataLines;
         checkTokens(line);
+        checkRow(line);
         checkHeaderLine(line);
       }
       check(offset == input.size(), "lines are missing");

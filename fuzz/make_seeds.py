@@ -3,6 +3,11 @@
 
 The seeds are small versions of the example test folders and of the
 fixtures of the end-to-end tests: valid files and one of each kind of fault.
+Every target also has files whose rows are written with the fixed formats
+the row loops take inline (" %10.3e", and "%7.2f %10.3e %10.3e %10.3e" for
+the lines of a wind field), so that mutations start on those paths, and one
+line longer than the line reader's first block of 1 MiB, so that its buffer
+grows.
 A seed of a target that reads several files holds them one after the other,
 each but the last ending at the marker line "=====". Run it again after a
 change here; the files it writes are committed. Other files in the corpus
@@ -12,15 +17,40 @@ import pathlib
 
 MARKER = "=====\n"
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
+# Longer than the line reader's first block, 1 MiB.
+LONG = (1 << 20) + 4096
 
 
-def wind_elements(nx, ny, nz, levels=None, slope=0.0):
+def fixed(value):
+    """A value as model output writes it: " %10.3e"."""
+    return " %10.3e" % value
+
+
+# Values of each shape the field takes: both signs, exponents of one sign
+# and the other, zero, and exponents beyond the exact powers of ten (22).
+FIXED_VALUES = [1.0, -2.5, 3.0647e-2, -4.2e-3, 0.0, 1.234e5, 9.999e-30, -7.5e+40, 5.359e-208, 1e99, -1e-99, 6.02e23]
+
+
+def fixed_row(count, offset=0):
+    return "".join(fixed(FIXED_VALUES[(offset + n) % len(FIXED_VALUES)]) for n in range(count))
+
+
+def long_line(prefix=""):
+    """One line of " %10.3e" fields longer than LONG, and its line feed."""
+    return prefix + fixed_row(LONG // 11 + 1) + "\n"
+
+
+def wind_elements(nx, ny, nz, levels=None, slope=0.0, fixed_fields=False):
     lines = []
     for i in range(nx + 1):
         for j in range(ny + 1):
             for k in range(nz + 1):
                 z = (levels[k] if levels else 10 * k) + slope * i
-                lines.append(f"{z:g} {1 + 0.5 * k:.4f} {0.1 * (j - i):.4f} {-0.01 * k:.4f}\n")
+                vx, vy, vz = 1 + 0.5 * k, 0.1 * (j - i), -0.01 * k
+                if fixed_fields:
+                    lines.append("%7.2f %10.3e %10.3e %10.3e\n" % (z, vx, vy, vz))
+                else:
+                    lines.append(f"{z:g} {vx:.4f} {vy:.4f} {vz:.4f}\n")
     return "".join(lines)
 
 
@@ -53,6 +83,11 @@ def wind_field_seeds():
         "early_star": wind_header() + "*\n" + wind_elements(1, 1, 1),
         "sloped_terrain": wind_header("0 0 0", "2 2 3") + wind_elements(2, 2, 3, slope=1.5),
         "too_many_layers": wind_header("0 0 0", "1 1 200") + wind_elements(1, 1, 200),
+        "valid_fixed_fields": wind_header("0 0 0", "2 2 5") + wind_elements(2, 2, 5, slope=0.0, fixed_fields=True),
+        "fixed_fields_negative_heights": (wind_header("0 0 0", "1 1 3")
+                                          + wind_elements(1, 1, 3, levels=[-1234.5, -0.25, 0.0, 1234.56],
+                                                          fixed_fields=True)),
+        "long_header_line": wind_header(extra=long_line("name")) + wind_elements(1, 1, 1, fixed_fields=True),
     }
 
 
@@ -89,6 +124,8 @@ def reference_seeds():
         "parameters_odd": VDI_DATA + MARKER + "XMIN -1\n xmax 1\nrefr\nrefr x\nrefz 1e3\nrefr 45 deg\nzmax 1e309\n",
         "no_parameter_file": VDI_DATA,
         "empty_files": MARKER,
+        "fixed_fields": "".join("%5d%s\n" % (n, fixed_row(6, n)) for n in range(1, 40)) + MARKER + VDI_PARAMS,
+        "long_comment_line": long_line("#") + VDI_DATA + MARKER + VDI_PARAMS,
     }
 
 
@@ -130,6 +167,10 @@ def profile_seeds():
         "measured_short_line": small + MARKER + small_dev + MARKER + MEASURED.replace("2.8479e-02", ""),
         "measured_no_start": small + MARKER + small_dev + MARKER + "S = 2 1 50 0 1 1\n",
         "measured_restart": cnc + MARKER + dev + MARKER + MEASURED + "S = 3 9 50 0 0.1 1\n",
+        "fixed_fields": (profile_grid(61, 21, 2, lambda i, j, k: fixed((i + j * k) * 1e-4)[1:]) + MARKER
+                         + profile_grid(61, 21, 2, lambda i, j, k: fixed(i * 0.5 - j)[1:]) + MARKER + MEASURED),
+        "long_header_line": (profile_grid(3, 2, 2, lambda i, j, k: fixed(i - j * k)[1:], extra=long_line("name"))
+                             + MARKER + small_dev + MARKER + MEASURED),
     }
 
 
@@ -154,6 +195,11 @@ def case_seeds():
         "early_end": cnc[: cnc.rfind("1.0")] + MARKER + dev,
         "huge_size": cnc.replace("hghb 4 2", "hghb 2147483647 2147483647") + MARKER + dev,
         "no_deviation_file": cnc,
+        "fixed_fields": (grid_text("xmin -20\nymin -10\ndelta 10\nhghb 12 3\n", [fixed_row(12, j) for j in range(3)])
+                         + MARKER + grid_text("hghb 12 3\n", [fixed_row(12, 5 * j) for j in range(3)])),
+        # One row of a grid 95,700 cells wide, longer than the first block.
+        "long_row": (grid_text("xmin 0\nymin 0\ndelta 1\nhghb %d 1\n" % (LONG // 11 + 1), [long_line()[:-1]])
+                     + MARKER + grid_text("hghb %d 1\n" % (LONG // 11 + 1), [" 5" * (LONG // 11 + 1)])),
     }
 
 
@@ -174,7 +220,10 @@ def main():
         "reference": reference_seeds(),
         "profile_grids": profile_seeds(),
         "case_grids": case_seeds(),
-        "lines": {"numbers_and_keys": LINES, "empty": "", "only_feeds": "\n\n\r\n", "no_feed": "7"},
+        "lines": {"numbers_and_keys": LINES, "empty": "", "only_feeds": "\n\n\r\n", "no_feed": "7",
+                  "fixed_fields": "".join(fixed_row(8, n) + "\n" for n in range(12))
+                                  + wind_elements(1, 1, 3, levels=[-12.5, 0, 2.25, 1234.56], fixed_fields=True),
+                  "long_line": long_line() + "%7.2f %10.3e %10.3e %10.3e" % (20.0, 1.5, -0.25, 1e-3)},
     }
     for target, seeds in corpora.items():
         folder = ROOT / target

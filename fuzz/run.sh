@@ -5,6 +5,7 @@
 #                                          profile_grids case_grids (default all)
 #   FUZZ_PARALLEL=1 fuzz/run.sh ...        the targets at the same time, one core each
 #   FUZZ_FORK=N fuzz/run.sh ...            N parallel jobs for each target
+#   FUZZ_MAX_LEN=BYTES fuzz/run.sh ...     the longest input (default 2 MiB)
 # New inputs that reach new code are kept in build-fuzz/corpus/<target>/, the
 # output in build-fuzz/logs/<target>.log. A crash, a sanitizer report, a leak
 # or a time-out leaves its input in build-fuzz/artifacts/<target>/ and makes
@@ -28,6 +29,10 @@ export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 fork=""
 [ -n "${FUZZ_FORK:-}" ] && fork="-fork=$FUZZ_FORK"
+# The longest input: 2 MiB, so that a line longer than the line reader's
+# first block of 1 MiB, which makes its buffer grow, is within reach. Set
+# here rather than taken from the largest seed, as libFuzzer would.
+max_len=${FUZZ_MAX_LEN:-2097152}
 mkdir -p build-fuzz/logs
 
 # Runs one target; its exit status is the fuzzer's.
@@ -35,7 +40,7 @@ fuzz_target() {
   mkdir -p "build-fuzz/corpus/$1" "build-fuzz/artifacts/$1"
   # The first corpus folder receives the new inputs; the committed one is only read.
   # shellcheck disable=SC2086
-  "build-fuzz/${1}_fuzzer" $fork -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "build-fuzz/${1}_fuzzer" $fork -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -dict=fuzz/gridfile.dict -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$1/" \
     "build-fuzz/corpus/$1" "fuzz/corpus/$1" >"build-fuzz/logs/$1.log" 2>&1
 }

@@ -139,7 +139,10 @@ def run(argv):
         # Drawn one at a time as the pages are written, so a long series
         # never holds more than one figure.
         for report in reports:
-            yield FIGURES[type(report)](report, heading)
+            if isinstance(report, documents.WindrateReport):
+                yield windrate_figure.draw(report, heading, threshold)
+            else:
+                yield FIGURES[type(report)](report, heading)
         if summary_pages:
             yield from series_figure.draw_pages(rows, heading)
 

@@ -29,6 +29,10 @@ AXIS_LIMIT = 1e15
 # More panels or bars than this do not fit a page; the programs write 2 and 3.
 MAX_PROFILES = 8
 MAX_CASES = 20
+# How far a hit rate may lie from hits / compared · 100, in percent: the
+# programs write that quotient exactly, a rounded copy may differ in its
+# last digits, a rate of other counts differs by far more.
+RATE_TOLERANCE = 1e-9
 
 
 @dataclass
@@ -184,7 +188,12 @@ def _windrate(read, doc):
         compared, hits = read.count(entry, "compared", where), read.count(entry, "hits", where)
         if hits > compared:
             raise _Refused(where + ".hits", str(hits), "höchstens compared = %d" % compared)
-        components[c] = Component(compared, hits, read.real_member(entry, "hit_rate", where, 0, 100, clip=False))
+        rate = read.real_member(entry, "hit_rate", where, 0, 100, clip=False)
+        # The figure draws the rate and the counts side by side: they must tell one story.
+        counted = hits / compared * 100.0 if compared else 0.0
+        if abs(rate - counted) > RATE_TOLERANCE:
+            raise _Refused(where + ".hit_rate", shown_value(rate), "%d von %d sind %g %%" % (hits, compared, counted))
+        components[c] = Component(compared, hits, rate)
     points = []
     for point, where in read.items(doc, "points", ""):
         values = {}
@@ -251,8 +260,9 @@ def _reject_constant(token):
     raise ValueError("%s ist kein JSON-Wert" % token)
 
 
-def parse(name, data):
-    """The report in the bytes `data` of the document called `name`."""
+def parse(name, data, program=None):
+    """The report in the bytes `data` of the document called `name`; with
+    `program`, a document of another program is refused by its field."""
     try:
         doc = json.loads(data.decode("utf-8"), parse_constant=_reject_constant)
     except UnicodeDecodeError as e:
@@ -261,9 +271,12 @@ def parse(name, data):
         raise messages.Failure(messages.TOO_DEEP.format(name=name)) from None
     except ValueError as e:
         raise messages.Failure(messages.NOT_JSON.format(name=name, reason=e)) from None
-    program = doc.get("program") if isinstance(doc, dict) else None
+    expected, program = program, doc.get("program") if isinstance(doc, dict) else None
     if not isinstance(program, str) or program not in READERS:
         raise messages.Failure(messages.NOT_A_DOCUMENT.format(name=name))
+    if expected is not None and program != expected:
+        raise messages.Failure(messages.BAD_VALUE.format(name=name, field="program", value=shown_value(program),
+                                                         rule="erwartet %s" % expected))
     if "error" in doc:
         error = doc["error"]
         if not isinstance(error, dict):

@@ -26,8 +26,10 @@ def band_nodes(low, high, W, D):
     return sorted(nodes)
 
 
-def panel_title(letter, component):
-    return "Trefferquote %s: %s %% (%d Werte)" % (letter, style.percent(component.hit_rate), component.compared)
+def panel_title(letter, component, threshold=None):
+    """The panel's title; against `threshold` its rate never rounds across it."""
+    return "Trefferquote %s: %s %% (%d Werte)" % (letter, style.percent(component.hit_rate, threshold),
+                                                component.compared)
 
 
 def _limits(values):
@@ -39,7 +41,7 @@ def _limits(values):
     return low - pad, high + pad
 
 
-def _panel(ax, letter, index, report):
+def _panel(ax, letter, index, report, threshold):
     hits, misses, clipped = [], [], []
     for point in report.points:
         hit = point.hit[index]
@@ -66,16 +68,16 @@ def _panel(ax, letter, index, report):
     ax.set_xlim(low, high)
     ax.set_ylim(low, high)
     ax.set_aspect("equal")
-    ax.set_title(panel_title(letter, report.components[letter]))
+    ax.set_title(panel_title(letter, report.components[letter], threshold))
     ax.set_xlabel("Referenz %s (normiert)" % letter)
     ax.set_ylabel("Modell %s (normiert)" % letter)
 
 
-def draw(report, heading=None):
+def draw(report, heading=None, threshold=None):
     figure = style.new_figure(13, 4.7)
     axes = figure.subplots(1, 3)
     for index, (ax, letter) in enumerate(zip(axes, COMPONENTS)):
-        _panel(ax, letter, index, report)
+        _panel(ax, letter, index, report, threshold)
     axes[0].legend(loc="upper left", fontsize="small")
     style.title(figure, heading, "Test %s (%s gegen %s): W = %s, D = %s" % (
         style.name(report.folder), style.name(report.wind_field), style.name(report.reference_data),

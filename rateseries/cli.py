@@ -1,5 +1,5 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--baseline DIR [--max-drop P]] [--quiet] [--anonymous]
+[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
 compared nothing, or fell below the baseline by more than --max-drop), 3 a
@@ -67,7 +67,7 @@ _non_negative.__name__ = "non_negative"  # the name argparse's message gives, ma
 
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S]
-                  [--baseline ORDNER [--max-drop P]] [--quiet] [--anonymous]
+                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--quiet] [--anonymous]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -75,6 +75,7 @@ Dokument, seinen Bericht und seine Figur.
   -j N           höchstens N Programme gleichzeitig (ohne -j: die Prozessorkerne)
   --bin ORDNER   Ordner mit windrate, profrate und peakrate
   --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
+  --memory MiB   Adressraum je Programm in MiB (ohne --memory: ein Viertel des Speichers)
   --baseline ORDNER  vergleicht mit einem früheren Bericht (sein Ordner oder
                  seine summary.json): Ergebnisse, Kennzahlen und Eingaben
   --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
@@ -96,6 +97,7 @@ def _parser():
     parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
+    parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--baseline")
     parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
     parser.add_argument("--quiet", action="store_true")
@@ -152,14 +154,17 @@ def run(argv, programs_folder):
     except OSError as e:  # a name the system refuses (too long): one line, as any unusable output folder
         raise messages.Failure(messages.WRITE_FAILED.format(path=messages.shown(os.fsdecode(shown)),
                                                             reason=messages.rateplot_messages.reason(e))) from None
-    versions = {program: programs.version(path, runner.Children()) for program, path in found.items()}
+    memory = args.memory << 20 if args.memory is not None else runner.default_memory()
+    versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet)
     try:
-        results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier)
+        results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
+                                                    memory)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
-                   series_file=series_file, baseline=earlier, comparison_svgs=comparison)
+                   series_file=series_file, baseline=earlier, comparison_svgs=comparison,
+                   fixed_date=date if dates.fixed() else None)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)
@@ -172,6 +177,7 @@ def run(argv, programs_folder):
         building.write(output.MARK, summary.render(run_))
         building.commit()
     except BaseException:
+        output.ignore_ending_signals()
         progress.abandon()
         building.discard()
         raise

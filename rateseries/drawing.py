@@ -10,7 +10,7 @@ import json
 
 import matplotlib
 
-from rateplot import documents, output, peakrate_figure, style
+from rateplot import documents, output, peakrate_figure, style, windrate_figure
 from rateplot.cli import FIGURES
 from rateplot import series_figure
 from rateseries import comparison_figure, facts
@@ -39,16 +39,19 @@ def _rasterise(figure):
             collection.set_rasterized(True)
 
 
-def test_figure(name, document, judged):
-    """(facts, svg bytes) of a test's document, judged by `judged`
-    (criteria.Judged: profrate's parameters, peakrate's bounds drawn); a
-    document rateplot refuses raises rateplot's Failure with its one-line
-    reason."""
-    report = documents.parse(name, document)
+def test_figure(name, document, judged, program, threshold=None):
+    """(facts, svg bytes) of a test's document, which `program` wrote,
+    judged by `judged` (criteria.Judged: profrate's parameters, peakrate's
+    bounds drawn) and windrate's `threshold` (its rates shown against it);
+    a document rateplot refuses (another program's among them) raises
+    rateplot's Failure with its one-line reason."""
+    report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
     renamed = dataclasses.replace(report, folder=name)
     if isinstance(report, documents.PeakrateReport):
         figure = peakrate_figure.draw(renamed, bounds={b.figure: (b.low, b.high) for b in judged.bounds})
+    elif isinstance(report, documents.WindrateReport):
+        figure = windrate_figure.draw(renamed, threshold=threshold)
     else:
         figure = FIGURES[type(report)](renamed)
     if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:

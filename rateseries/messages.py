@@ -27,6 +27,7 @@ NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
+BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" sein, nicht \"{value}\""
 NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
 # The criteria, in [criteria.PROGRAM] or a test's [test.criteria].
 UNKNOWN_FIGURE = "{file}: {where}: unbekannte Kennzahl \"{key}\" (erlaubt: {allowed})"
@@ -43,6 +44,8 @@ TOP = "oben"
 CRITERIA_TABLE = "[criteria.{program}]"
 TEST = "Test {number}"
 TEST_NAMED = "Test {number} ({name})"
+# ... and the line of the key, where the text shows it.
+AT_LINE = "{where}, Zeile {line}"
 
 # The programs and the output folder.
 PROGRAM_MISSING = "{program} nicht gefunden in {folder}"
@@ -53,6 +56,7 @@ OUTPUT_NOT_REPORT = "{path}: ist kein Bericht von rateseries und wird nicht übe
 OUTPUT_FOREIGN = "{path}: {entry} ist nicht von rateseries, der Bericht wird nicht ersetzt"
 OUTPUT_IS_INPUT = "{path}: Ausgabeordner und Eingaben überschneiden sich ({other})"
 WRITE_FAILED = "{path}: kann nicht geschrieben werden ({reason})"
+NO_FIGURE_WORKER = "kein Figur-Prozess kann gestartet werden ({reason})"
 USAGE_LINE = "{message} (rateseries --help)"
 # The command line's faults, in USAGE_LINE.
 NOT_POSITIVE = "{option}: \"{value}\" ist keine positive Zahl"
@@ -69,10 +73,11 @@ BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
-       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, USAGE_LINE, NOT_POSITIVE,
+       OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
+       USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
        # What the guard says for an interrupt or a fault of the interpreter.

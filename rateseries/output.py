@@ -5,7 +5,6 @@ end, so that an interrupted or failed run leaves the previous report as it
 was and never half a report. The report lists what it holds in its
 manifest, so that the next run knows every entry it may remove."""
 
-import contextlib
 import errno
 import json
 import os
@@ -151,30 +150,16 @@ def check(target, inputs):
 ENDING = {signal.SIGINT} | set(rateplot_messages.ENDING_SIGNALS)
 
 
-@contextlib.contextmanager
-def signals_held():
-    """Ctrl-C, SIGTERM and SIGHUP held back while the block runs: each is
-    noted and the interrupt raised as the block ends. A signal the caller
-    ignores (nohup) stays ignored."""
-    came = []
-    saved = _note_signals(came)
-    try:
-        yield
-    finally:
-        for number, handler in saved.items():
-            signal.signal(number, handler)
-    if came:
-        raise KeyboardInterrupt
-
-
-def _note_signals(came):
-    """Each ending signal from now on noted in `came` instead of acted on;
-    returns the handlers it replaced."""
-    saved = {number: signal.getsignal(number) for number in ENDING}
-    saved = {number: handler for number, handler in saved.items() if handler not in (signal.SIG_IGN, None)}
-    for number in saved:
-        signal.signal(number, lambda number, frame: came.append(number))
-    return saved
+def ignore_ending_signals():
+    """From now on Ctrl-C, SIGTERM and SIGHUP are ignored: the run is ending
+    already (its report in place, or an interrupt being answered), and a
+    second signal must not cut short what is left to do, which takes no
+    longer than ending the children and removing a folder. Ignored, not
+    handled: the interpreter keeps an ignored signal so to its last step,
+    where a handler of its own would be gone and the signal end the process.
+    No child starts after this, which would inherit it."""
+    for number in ENDING:
+        signal.signal(number, signal.SIG_IGN)
 
 
 class Building:
@@ -210,7 +195,7 @@ class Building:
         run ends with its own exit code."""
         self.write(MANIFEST, (json.dumps({"program": "rateseries", "files": sorted(self.files)}, indent=2)
                               + "\n").encode("utf-8"))
-        _note_signals([])
+        ignore_ending_signals()
         self._swap()
 
     def _swap(self):

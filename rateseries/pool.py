@@ -2,10 +2,14 @@
 matplotlib once (on Linux the fork server imports it once for all of them)
 and then draws job after job; a worker that dies fails only the job it was
 on, and the next job gets a fresh worker. concurrent.futures' process pool
-would instead break as a whole and fail every pending job."""
+would instead break as a whole and fail every pending job. A worker that
+cannot be started at all (too few file descriptors or processes) fails
+every job, those still to come included, with CannotStart: never a wait
+for a worker that will not come."""
 
 import importlib
 import multiprocessing
+import os
 import queue
 import signal
 import threading
@@ -25,13 +29,44 @@ class JobFailed(Exception):
     """The job raised; str() is its one-line reason."""
 
 
+class CannotStart(Exception):
+    """No worker could be started; str() is the system's reason."""
+
+
+def _reason(error):
+    return getattr(error, "strerror", None) or str(error) or type(error).__name__
+
+
 def _context():
     methods = multiprocessing.get_all_start_methods()
     if "forkserver" in methods:
         context = multiprocessing.get_context("forkserver")
         context.set_forkserver_preload(PRELOAD)
+        _start_server_quietly()
         return context
     return multiprocessing.get_context("spawn")
+
+
+def _start_server_quietly():
+    """The fork server, started with its standard error on the null device,
+    and so every worker forked from it: the workers answer through their
+    pipes, and what the server or a worker would print (a traceback where a
+    connection breaks, as too few file descriptors or an interrupt break
+    them) never reaches the terminal."""
+    from multiprocessing import forkserver
+    try:
+        saved = os.dup(2)
+    except OSError:  # standard error closed: nothing to keep quiet
+        forkserver.ensure_running()
+        return
+    null = os.open(os.devnull, os.O_WRONLY)
+    try:
+        os.dup2(null, 2)
+        forkserver.ensure_running()
+    finally:
+        os.dup2(saved, 2)
+        os.close(saved)
+        os.close(null)
 
 
 def _serve(conn):
@@ -39,26 +74,33 @@ def _serve(conn):
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     for module in PRELOAD:
         __import__(module)
-    while True:
-        try:
+    try:
+        while True:
             job = conn.recv()
-        except EOFError:
-            return
-        if job is None:
-            return
-        module, name, args = job
-        try:
-            conn.send((True, getattr(importlib.import_module(module), name)(*args)))
-        except Exception as e:  # noqa: BLE001 - any fault of a figure is that test's failure
-            conn.send((False, str(e) or type(e).__name__))
+            if job is None:
+                return
+            module, name, args = job
+            try:
+                answer = (True, getattr(importlib.import_module(module), name)(*args))
+            except Exception as e:  # noqa: BLE001 - any fault of a figure is that test's failure
+                answer = (False, str(e) or type(e).__name__)
+            conn.send(answer)
+    except (EOFError, OSError):
+        # The main process closed the pipe (it ends the pool): nothing to answer.
+        return
 
 
 class _Worker:
     def __init__(self, context):
         self.conn, child = context.Pipe()
-        self.process = context.Process(target=_serve, args=(child,), daemon=True)
-        self.process.start()
-        child.close()
+        try:
+            self.process = context.Process(target=_serve, args=(child,), daemon=True)
+            self.process.start()
+        except BaseException:
+            self.conn.close()
+            raise
+        finally:
+            child.close()
         self.future = None
 
     def end(self, wait_seconds=5):
@@ -79,19 +121,36 @@ class Pool:
 
     def __init__(self, size):
         self._size = max(1, size)
-        self._context = _context()
         self._jobs = queue.Queue()
         self._idle = []
         self._busy = {}
         self._closing = False
         self._killed = False
+        # Set once the pool has ended (the reason, where no worker could start):
+        # a job submitted then fails at once.
+        self._lock = threading.Lock()
+        self._ended = False
+        self._cannot_start = None
+        try:
+            self._context = _context()
+        except Exception as e:  # noqa: BLE001 - whatever stops the fork server stops every worker
+            self._cannot_start = _reason(e)
         self._thread = threading.Thread(target=self._dispatch, daemon=True)
         self._thread.start()
 
     def submit(self, module, function, *args):
         future = Future()
-        self._jobs.put((future, (module, function, args)))
+        with self._lock:
+            if not self._ended:
+                self._jobs.put((future, (module, function, args)))
+                return future
+        future.set_exception(self._end_reason())
         return future
+
+    def _end_reason(self):
+        if self._cannot_start is not None:
+            return CannotStart(self._cannot_start)
+        return WorkerDied("beendet")
 
     def close(self):
         """Waits for the jobs, then ends the workers."""
@@ -112,7 +171,12 @@ class Pool:
                 return
             if not future.set_running_or_notify_cancel():
                 continue
-            worker = self._idle.pop() if self._idle else _Worker(self._context)
+            try:
+                worker = self._idle.pop() if self._idle else _Worker(self._context)
+            except Exception as e:  # noqa: BLE001 - no worker: the pool ends, every job told why
+                self._cannot_start = _reason(e)
+                future.set_exception(CannotStart(self._cannot_start))
+                raise
             try:
                 worker.conn.send(job)
             except (OSError, ValueError) as e:
@@ -149,7 +213,7 @@ class Pool:
             self._end_workers()
 
     def _serve_jobs(self):
-        while not self._killed:
+        while not self._killed and self._cannot_start is None:
             self._start_jobs()
             if self._closing and not self._busy and self._jobs.empty():
                 break
@@ -159,13 +223,15 @@ class Pool:
                 threading.Event().wait(POLL)
 
     def _end_workers(self):
+        with self._lock:
+            self._ended = True
         for worker in self._idle + list(self._busy.values()):
-            if self._killed:
+            if self._killed or self._cannot_start is not None:
                 worker.process.kill()
             worker.end()
             if worker.future is not None and not worker.future.done():
-                worker.future.set_exception(WorkerDied("beendet"))
+                worker.future.set_exception(self._end_reason())
         while not self._jobs.empty():
             future = self._jobs.get_nowait()[0]
             if future.set_running_or_notify_cancel():
-                future.set_exception(WorkerDied("beendet"))
+                future.set_exception(self._end_reason())

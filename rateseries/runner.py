@@ -1,16 +1,21 @@
 """One test's program runs, each its own child process with the arguments
-as a list (no shell), in the series file's folder: once with --json for the
-document and once for the text report as the program prints it (windrate
-with its listing, -l). A run past the timeout is ended; Ctrl-C ends every
-child that is still running (Children.stop)."""
+as a list (no shell), in the series file's folder, under a limit of its
+address space: once with --json for the document and once for the text
+report as the program prints it (windrate with its listing, -l). A run past
+the timeout is ended, whatever still holds its output open; Ctrl-C ends
+every child that is still running (Children.stop)."""
 
 import errno
+import functools
 import os
+import selectors
 import signal
 import stat
 import subprocess
 import threading
+import time
 from dataclasses import dataclass
+from datetime import datetime
 from pathlib import Path
 
 from rateseries import messages
@@ -25,6 +30,11 @@ OUTPUT_LIMIT = 512 << 20
 CHUNK = 1 << 20
 POSIX = os.name == "posix"
 NOT_STARTED = "{program} kann nicht gestartet werden ({reason})"
+# After the program ended, how long what it started may still write to its
+# output (a child of its own that keeps it open is not waited for longer).
+GRACE = 2.0
+# How often a program that writes nothing is looked at, whether it ended.
+POLL = 0.1
 
 
 @dataclass
@@ -34,6 +44,8 @@ class Outcome:
     document: bytes | None  # standard output of the --json run
     text: bytes | None  # standard output of the text run
     message: str | None  # why the run gave nothing to judge
+    started: datetime | None = None  # when the --json run started, in the machine's zone
+    seconds: float | None = None  # its wall time; None where it did not run
 
 
 def _kill(proc):
@@ -46,6 +58,43 @@ def _kill(proc):
         pass
 
 
+def default_memory():
+    """A quarter of the machine's memory in bytes, or None where the system
+    does not tell it (or has no limits to set, as Windows)."""
+    try:
+        return os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") // 4
+    except (AttributeError, ValueError, OSError):
+        return None
+
+
+def _address_space_limit(memory):
+    """What the child calls before exec to hold its address space to
+    `memory` bytes (never above the limit rateseries itself has); None for
+    no limit. A C function bound to its arguments: the child runs no Python
+    code of its own between fork and exec."""
+    if memory is None or not POSIX:
+        return None
+    import resource
+    _, hard = resource.getrlimit(resource.RLIMIT_AS)
+    if hard != resource.RLIM_INFINITY:
+        memory = min(memory, hard)
+    elif memory >= 1 << 63:  # past any address space, and past what a limit can hold
+        return None
+    return functools.partial(resource.setrlimit, resource.RLIMIT_AS, (memory, memory))
+
+
+def _ended(proc):
+    """Whether the program has ended, leaving it unreaped: its process
+    group keeps its number until it is reaped, so ending the group after it
+    never reaches a stranger's."""
+    if not POSIX:
+        return proc.poll() is not None
+    try:
+        return os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+    except ChildProcessError:
+        return True
+
+
 class TooMuch:
     """The mark of a run that wrote more than OUTPUT_LIMIT bytes."""
 
@@ -55,12 +104,14 @@ class Stopped(Exception):
 
 
 class Children:
-    """The running child processes, so that an interrupt can end them all."""
+    """The running child processes, so that an interrupt can end them all;
+    each under an address space of `memory` bytes (None: no limit)."""
 
-    def __init__(self):
+    def __init__(self, memory=None):
         self._lock = threading.Lock()
         self._running = set()
         self._stopping = False
+        self._limit = _address_space_limit(memory)
 
     def run(self, argv, cwd, timeout):
         """(standard output, exit code) of argv; (None, None) at the timeout,
@@ -70,30 +121,17 @@ class Children:
                 raise Stopped
             # A group of its own, so that ending it ends whatever it started too.
             proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, start_new_session=POSIX)
+                                    stderr=subprocess.DEVNULL, start_new_session=POSIX, preexec_fn=self._limit)
             self._running.add(proc)
-        timed_out = threading.Event()
-
-        def end():
-            timed_out.set()
-            _kill(proc)
-        # A timer waits at most TIMEOUT_MAX (some 292 years); a longer --timeout
-        # would end its thread with an error and leave the run without one.
-        timer = threading.Timer(min(timeout, threading.TIMEOUT_MAX), end)
-        timer.start()
+        deadline = time.monotonic() + timeout
         try:
-            chunks, size = [], 0
-            while chunk := proc.stdout.read1(CHUNK):
-                chunks.append(chunk)
-                size += len(chunk)
-                if size > OUTPUT_LIMIT:
-                    _kill(proc)
-                    proc.wait()
-                    return None, TooMuch
+            out = (_read if POSIX else _read_in_thread)(proc, deadline, lambda: self._stopping)
+            # Whatever the program left behind in its group ends with it.
+            _kill(proc)
             code = proc.wait()
-            if timed_out.is_set():
-                return None, None
-            return b"".join(chunks), code
+            if out is None or out is TooMuch:
+                return None, out
+            return out, code
         except BaseException:
             # Ctrl-C while the main thread itself waits (the --version run):
             # no Children.stop() follows for this child, so it is ended here.
@@ -101,8 +139,8 @@ class Children:
             proc.wait()
             raise
         finally:
-            timer.cancel()
-            proc.stdout.close()
+            if proc.stdout is not None:
+                proc.stdout.close()
             with self._lock:
                 self._running.discard(proc)
             if self._stopping:
@@ -119,6 +157,86 @@ class Children:
                 proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 pass
+
+
+def _read(proc, deadline, stopping):
+    """The program's standard output, once it has ended: until end of file,
+    or GRACE seconds after the end, whichever comes first. None at the
+    deadline (or when the series is stopped), TooMuch past OUTPUT_LIMIT
+    bytes. A child in a session of its own that keeps the pipe open holds
+    nothing up."""
+    fd = proc.stdout.fileno()
+    os.set_blocking(fd, False)
+    chunks, size, grace_end, eof = [], 0, None, False
+    # After end of file the program is ending, most often within a moment:
+    # looked at soon, then less and less often.
+    pause = 0.001
+    with selectors.DefaultSelector() as selector:
+        selector.register(fd, selectors.EVENT_READ)
+        while True:
+            now = time.monotonic()
+            if grace_end is None and _ended(proc):
+                grace_end = now + GRACE
+            if grace_end is not None and (eof or now >= grace_end):
+                return b"".join(chunks)
+            if stopping() or (grace_end is None and now >= deadline):
+                return None
+            wait = min(POLL, (grace_end or deadline) - now)
+            if eof:
+                # Output closed, the program still at work: wait for its end.
+                time.sleep(min(pause, wait))
+                pause = min(2 * pause, POLL)
+                continue
+            if not selector.select(wait):
+                continue
+            try:
+                chunk = os.read(fd, CHUNK)
+            except BlockingIOError:
+                continue
+            if not chunk:
+                eof = True
+                continue
+            chunks.append(chunk)
+            size += len(chunk)
+            if size > OUTPUT_LIMIT:
+                return TooMuch
+
+
+def _read_in_thread(proc, deadline, stopping):
+    """_read where a pipe cannot be waited on (Windows): a thread reads, and
+    is left to itself when the output is still held open past the grace."""
+    chunks, size, stream = [], [0], proc.stdout
+
+    def read():
+        while chunk := stream.read1(CHUNK):
+            chunks.append(chunk)
+            size[0] += len(chunk)
+            if size[0] > OUTPUT_LIMIT:
+                return
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    grace_end, out, pause = None, None, 0.001
+    while True:
+        now = time.monotonic()
+        if size[0] > OUTPUT_LIMIT:
+            out = TooMuch
+            break
+        if grace_end is None and proc.poll() is not None:
+            grace_end = now + GRACE
+        if grace_end is not None and (not reader.is_alive() or now >= grace_end):
+            out = b"".join(chunks)
+            break
+        if stopping() or (grace_end is None and now >= deadline):
+            break
+        reader.join(POLL)
+        if not reader.is_alive():
+            # End of file: the program is ending (see _read).
+            time.sleep(pause)
+            pause = min(2 * pause, POLL)
+    if reader.is_alive():
+        # Closing a stream a thread reads would wait for that read to end.
+        proc.stdout = None
+    return out
 
 
 def folder_fault(base, folder):
@@ -151,15 +269,18 @@ def run(test, program_path, base, timeout, children):
     fault = folder_fault(base, test.folder)
     if fault is not None:
         return Outcome(json_command, None, None, None, fault)
+    started = datetime.now().astimezone().replace(microsecond=0)
+    clock = time.monotonic()
     try:
         document, code = children.run([str(program_path)] + json_command[1:], base, timeout)
+        seconds = time.monotonic() - clock
         if code is None or code is TooMuch:
             return Outcome(json_command, None, None, None, TIMED_OUT.format(seconds=timeout) if code is None
-                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20))
+                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20), started, seconds)
         text, code_text = children.run([str(program_path)] + text_command[1:], base, timeout)
         if code_text is None or code_text is TooMuch:
             text = None
     except OSError as e:
         return Outcome(json_command, None, None, None,
                        NOT_STARTED.format(program=test.program, reason=e.strerror or e))
-    return Outcome(json_command, code, document, text, None)
+    return Outcome(json_command, code, document, text, None, started, seconds)

@@ -10,7 +10,7 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import baseline, criteria, facts, fingerprints, pool, runner, verdicts
+from rateseries import baseline, criteria, facts, fingerprints, messages, output, pool, runner, verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -53,6 +53,9 @@ def _result(number, test, outcome, figure, total):
     if failure is None:
         try:
             figures, svg = figure.result()
+        except pool.CannotStart as e:
+            # Not this test's fault: no figure of any test can be drawn.
+            raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
         except pool.WorkerDied as e:
             failure = WORKER_DIED.format(reason=e)
         except pool.JobFailed as e:
@@ -63,8 +66,10 @@ def _result(number, test, outcome, figure, total):
         verdict = verdicts.of(test.program, figures, checks)
     else:
         verdict = verdicts.FAILED
+    verdict = verdicts.expected(test.expect, verdict)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
+                  started=outcome.started, seconds=outcome.seconds)
 
 
 def _summary_rows(results):
@@ -92,17 +97,20 @@ def _pages(future):
         return []
     try:
         return future.result()
+    except pool.CannotStart as e:
+        raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
     except (pool.WorkerDied, pool.JobFailed):
         # The tests keep their verdicts; the report goes without this figure.
         return []
 
 
-def run(series, programs, jobs, timeout, progress, earlier=None):
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
     """The results of every test in order, the summary figure's pages and,
-    with a baseline (`earlier`), the comparison figure's pages."""
+    with a baseline (`earlier`), the comparison figure's pages; each program
+    under an address space of `memory` bytes (None: no limit)."""
     base = series.path.resolve().parent
     tests = series.tests
-    children = runner.Children()
+    children = runner.Children(memory)
     # Half the cores: with a worker on every core each figure cost a fifth more
     # CPU time (bench/README.md) for a second less on 200 tests.
     figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
@@ -115,7 +123,8 @@ def run(series, programs, jobs, timeout, progress, earlier=None):
             inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
-                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged)
+                future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
+                                        test.program, test.threshold)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))
@@ -152,6 +161,9 @@ def run(series, programs, jobs, timeout, progress, earlier=None):
         figures.close()
         return results, pages, comparison
     except BaseException:
+        # A second Ctrl-C while the children and workers are ended would
+        # leave them to end on their own, and cut the interpreter's exit short.
+        output.ignore_ending_signals()
         children.stop()
         threads.shutdown(wait=False, cancel_futures=True)
         figures.kill()

@@ -23,8 +23,9 @@ def windrate_with(folder, **rates):
     doc = json.loads(WINDRATE)
     doc["folder"] = folder
     for c, rate in rates.items():
+        # Counts that give the rate (in tenths of a percent), as the reader checks.
         doc["components"][c] = {"compared": 0, "hits": 0, "hit_rate": 0} if rate is None else \
-            {"compared": 100, "hits": int(rate), "hit_rate": rate}
+            {"compared": 1000, "hits": round(rate * 10), "hit_rate": rate}
     return json.dumps(doc).encode()
 
 

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
@@ -22,6 +23,11 @@ import generate  # noqa: E402
 
 PROGRAMS = Path(os.environ["RATESERIES_PROGRAMS"])
 COMMAND = PROGRAMS / "rateseries"
+# A sanitizer build's programs reserve terabytes of address space: there
+# they run under a limit past that.
+SANITIZED = os.environ.get("RATESERIES_SANITIZED") == "ON"
+OPTIONS = ["--memory", str(1 << 30)] if SANITIZED else []
+COMMAND_LINE = [sys.executable, str(COMMAND)] + OPTIONS
 EPOCH = "1766534400"  # 24.12.2025, 00:00 UTC
 
 
@@ -111,11 +117,28 @@ class SeriesFolder:
         return path
 
 
+class ExamplesCase(unittest.TestCase):
+    """A test in a scratch folder holding the three example folders."""
+
+    def setUp(self):
+        self.series = SeriesFolder()
+        self.addCleanup(self.series.remove)
+        for program in ("windrate", "profrate", "peakrate"):
+            self.series.copy_example(program)
+
+    def run_series(self, text, *options, env=None):
+        """rateseries on `text` as series.toml: (exit code, standard error)."""
+        path = self.series.write(text)
+        code, out, err = run([path.name, *options], cwd=self.series.root, env=env)
+        self.assertEqual(out, "")
+        return code, err
+
+
 def run(arguments, cwd=None, env=None, timeout=300, stdin=subprocess.DEVNULL):
     """rateseries as a command: (exit code, standard output, standard error)."""
     environment = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
     environment.update(env or {})
-    proc = subprocess.run([sys.executable, str(COMMAND)] + [str(a) for a in arguments], cwd=cwd, env=environment,
+    proc = subprocess.run(COMMAND_LINE + [str(a) for a in arguments], cwd=cwd, env=environment,
                           stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, check=False)
     return proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace")
 

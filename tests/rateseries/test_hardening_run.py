@@ -122,15 +122,15 @@ class EarlierReport(Case):
 
 
 # rateseries with SIGTERM arriving at one step of writing the report: as the
-# last file but one is written, or as the new report is renamed into its
-# place (the old one moved aside already).
+# last file but one is written, as the new report is renamed into its place
+# (the old one moved aside already), or as the closing line is printed.
 SIGTERM_AT = """
 import os, signal, sys
 from pathlib import Path
-from rateseries import output
+from rateseries import output, progress
 from rateseries.start import main
 step = sys.argv[2]
-write, rename = output.Building.write, os.replace
+write, rename, close = output.Building.write, os.replace, progress.Progress.close
 def writing(self, name, data):
     if step == "write" and name == "junit.xml":
         os.kill(os.getpid(), signal.SIGTERM)
@@ -139,8 +139,13 @@ def replace(source, target):
     if step == "swap" and Path(target).name == "series-report":
         os.kill(os.getpid(), signal.SIGTERM)
     return rename(source, target)
+def closing(self, *args):
+    if step == "after":
+        os.kill(os.getpid(), signal.SIGTERM)
+    return close(self, *args)
 output.Building.write = writing
 output.os.replace = replace
+progress.Progress.close = closing
 sys.exit(main(sys.argv[3:], programs=Path(sys.argv[1])))
 """
 
@@ -152,11 +157,11 @@ class SignalAtTheSwap(Case):
         old = support.tree(self.report)
         self.series.write(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"))
         # (step, exit code, stderr, the report then: the old one or the new one)
-        cases = [("write", 130, b"rateseries: abgebrochen\n", "old"), ("swap", 0, b"", "new")]
+        cases = [("write", 130, b"rateseries: abgebrochen\n", "old"), ("swap", 0, b"", "new"), ("after", 0, b"", "new")]
         for step, code, err, which in cases:
             with self.subTest(step):
                 proc = subprocess.run([sys.executable, "-c", SIGTERM_AT, str(support.PROGRAMS), step, "series.toml",
-                                       "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
+                                       "--quiet", *support.OPTIONS], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
                                       check=False, env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH,
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)
@@ -214,6 +219,143 @@ class PatternAndOutput(Case):
                 code, err = self.rateseries("series.toml", "-o", target, "--quiet")
                 self.assertEqual((code, err), (2, line))
                 self.assertEqual(entries(self.series.root), before)
+
+
+class Documents(Case):
+    def test_another_programs_document_or_contradicting_figures_fail_their_test(self):
+        for name in ("a", "b"):
+            self.series.copy_example("windrate", name)
+        contradicting = json.loads((support.EXAMPLES / "windrate" / "expected.json").read_bytes())
+        contradicting["components"]["u"] = {"compared": 10, "hits": 0, "hit_rate": 100}
+        (self.series.root / "contra.json").write_text(json.dumps(contradicting))
+        for program in ("windrate", "peakrate"):
+            (self.series.root / (program + ".json")).write_bytes(
+                (support.EXAMPLES / program / "expected.json").read_bytes())
+        # windrate prints peakrate's document for a, figures that contradict each other for b;
+        # profrate prints windrate's.
+        folder = self.fake_bin(windrate='for a; do case "$a" in a) exec cat peakrate.json;; '
+                                        'b) exec cat contra.json;; esac; done',
+                               profrate="cat windrate.json")
+        text = "threshold = 50\n" + windrate_table("a") + windrate_table("b") + test_table("profrate", "profrate") + \
+            test_table("peakrate", "peakrate")
+        code, err = self.run_series(text, "--bin", folder, "--quiet")
+        self.assertEqual(code, 3, err)
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
+            ("failed", 'Figur nicht gezeichnet: a: program = "peakrate" ist unzulässig (erwartet windrate)'),
+            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %)"),
+            ("failed", 'Figur nicht gezeichnet: profrate: program = "windrate" ist unzulässig (erwartet profrate)'),
+            ("not_judged", None)])
+
+
+def _end_processes_in(folder):
+    for pid in test_run._processes_in(folder):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+class HeldOutput(Case):
+    """A child in a session of its own keeps the program's standard output open."""
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(_end_processes_in, self.series.root)
+
+    def test_the_timeout_holds_whatever_holds_the_pipe(self):
+        real = support.PROGRAMS / "peakrate"
+        # (what, the program, the verdict and message, at most seconds)
+        cases = [
+            ("the program ends, its child lives on", 'setsid sleep 300 & exec "%s" "$@"' % real,
+             ("not_judged", None), 15),
+            ("the program hangs too", "setsid sleep 300 & exec sleep 300",
+             ("failed", "nach 2 s abgebrochen (--timeout)"), 15),
+        ]
+        for what, script, (verdict, message), seconds in cases:
+            with self.subTest(what):
+                folder = self.fake_bin(peakrate='[ "$1" = --version ] && exit 0; ' + script)
+                start = time.monotonic()
+                code, err = self.run_series(test_table("peakrate", "peakrate"), "--bin", folder, "--timeout", "2",
+                                            "--quiet")
+                self.assertLess(time.monotonic() - start, seconds)
+                test = support.summary(self.report)["tests"][0]
+                self.assertEqual((test["verdict"], test["message"]), (verdict, message), err)
+                _end_processes_in(self.series.root)
+
+    def test_sigterm_does_not_wait_for_it(self):
+        folder = self.fake_bin(peakrate='[ "$1" = --version ] && exit 0; setsid sleep 300 & exec sleep 300')
+        self.series.write(test_table("peakrate", "peakrate"))
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder)], cwd=self.series.root,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while sum(test_run._command(pid) == "sleep" for pid in test_run._processes_in(self.series.root)) < 2:
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.1)
+        start = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        _, err = proc.communicate(timeout=60)
+        self.assertLess(time.monotonic() - start, 10)
+        self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
+
+
+class FigureWorkers(Case):
+    def test_too_few_file_descriptors(self):
+        import resource
+        text = "".join(test_table("peakrate", "peakrate", name="p%d" % n) for n in range(12))
+        self.series.write(text)
+        proc = subprocess.run([*support.COMMAND_LINE, "series.toml", "-j", "8", "--quiet"], cwd=self.series.root,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, check=False,
+                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH),
+                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (20, 20)))
+        err = proc.stderr.decode()
+        self.assertEqual(proc.returncode, 2, err)
+        self.assertRegex(err, r"^rateseries: [^\n]+\n$")
+        self.assertFalse(self.report.exists())
+
+    def test_a_second_ctrl_c_while_figures_are_drawn(self):
+        # Documents of many points that a fake windrate prints at once: the figures take their time.
+        dense = self.series.many_points(20000)
+        code, _ = self.run_series("threshold = 0\n" + windrate_table(dense), "--quiet", "-o", "dicht-bericht")
+        self.assertEqual(code, 0)
+        (self.series.root / "dicht.json").write_bytes(
+            (self.series.root / "dicht-bericht" / "tests" / "001-dicht.json").read_bytes())
+        folder = self.fake_bin(windrate='[ "$1" = --version ] && exit 0; cat dicht.json')
+        text = "threshold = 0\n" + "".join(windrate_table(dense, name="d%d" % n) for n in range(16))
+        self.series.write(text)
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder), "-j", "4"],
+                                cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH))
+        # Wait for the first figure to be done, then press Ctrl-C twice while the others are drawn.
+        self.assertIn(b"/16]", proc.stderr.readline())
+        proc.send_signal(signal.SIGINT)
+        time.sleep(0.2)
+        proc.send_signal(signal.SIGINT)
+        _, err = proc.communicate(timeout=60)
+        self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
+        self.assertFalse(self.report.exists())
+
+
+@unittest.skipIf(support.SANITIZED, "a sanitizer build reserves more address space than any limit leaves")
+class Memory(Case):
+    def test_a_program_past_the_limit_fails_with_its_memory_message(self):
+        self.series.copy_example("windrate", "ohne-ende")
+        (self.series.root / "ohne-ende" / "null.dat").symlink_to("/dev/zero")
+        text = "threshold = 50\n" + windrate_table("ohne-ende", data="null.dat") + test_table("peakrate", "peakrate")
+        code, err = self.run_series(text, "--memory", "64", "--quiet")
+        self.assertEqual(code, 3, err)
+        self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
+            ("failed", "windrate ist gescheitert (Exit-Code 1): Speicher kann nicht reserviert werden!"),
+            ("not_judged", None)])
+
+    def test_the_limit_each_program_runs_under(self):
+        # The program prints its limit in KiB, which lands in the test's document.
+        folder = self.fake_bin(profrate="ulimit -v")
+        quarter = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") // 4
+        for options, limit in (((), quarter >> 10), (("--memory", "100"), 100 << 10)):
+            with self.subTest(options=options):
+                self.run_series(test_table("profrate", "profrate"), "--bin", folder, "--quiet", *options)
+                self.assertEqual((self.report / "tests" / "001-profrate.json").read_text().strip(), str(limit))
 
 
 if __name__ == "__main__":

@@ -23,19 +23,7 @@ from support import test_table, windrate_table
 V_RATE = 75 / 90 * 100
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.series = support.SeriesFolder()
-        self.addCleanup(self.series.remove)
-        for program in ("windrate", "profrate", "peakrate"):
-            self.series.copy_example(program)
-
-    def run_series(self, text, *options, env=None):
-        path = self.series.write(text)
-        code, out, err = support.run([path.name, *options], cwd=self.series.root, env=env)
-        self.assertEqual(out, "")
-        return code, err
-
+class Case(support.ExamplesCase):
     def fake_bin(self, **scripts):
         """A --bin folder: each program named a shell script, the others the built ones."""
         folder = self.series.root / "fake-bin"
@@ -146,7 +134,10 @@ class Outputs(Case):
                     continue
                 self.assertTrue((self.report / test["figure"]).read_bytes().startswith(b"<?xml"))
                 if test["program"] == "windrate":
-                    self.assertEqual(test["figures"]["components"], own["components"])
+                    # The program's own figures, and beside them the null model's rate (test_weak.py).
+                    self.assertEqual({c: {k: v for k, v in s.items() if k != "null_hit_rate"}
+                                      for c, s in test["figures"]["components"].items()}, own["components"])
+                    self.assertEqual(test["figures"]["normalisation_speed"], own["normalisation_speed"])
                     rates = [c["hit_rate"] for c in own["components"].values() if c["compared"]]
                     expected = "no_values" if not rates else "passed" if min(rates) >= 60 else "below_threshold"
                     self.assertEqual(test["verdict"], expected)
@@ -171,7 +162,7 @@ class Outputs(Case):
         cases = suite.findall("testcase")
         self.assertEqual([c.get("name") for c in cases], [t["name"] for t in doc["tests"]])
         for case, test in zip(cases, doc["tests"]):
-            kinds = [child.tag for child in case]
+            kinds = [child.tag for child in case if child.tag != "system-out"]
             self.assertEqual(kinds, {"passed": [], "failed": ["error"], "not_judged": ["skipped"]}.get(
                 test["verdict"], ["failure"]))
 
@@ -250,11 +241,11 @@ class OutputFolder(Case):
         path = self.series.write(test_table("peakrate", "peakrate"))
         for name, stream in (("closed", subprocess.DEVNULL), ("full", open("/dev/full", "wb"))):
             with self.subTest(name):
-                proc = subprocess.run([sys.executable, str(support.COMMAND), path.name], cwd=self.series.root,
+                proc = subprocess.run([*support.COMMAND_LINE, path.name], cwd=self.series.root,
                                       stdout=stream, stderr=stream, timeout=120, check=False)
                 self.assertEqual(proc.returncode, 0)
                 self.assertTrue((self.report / "report.html").exists())
-        proc = subprocess.run([sys.executable, str(support.COMMAND), path.name, "-o", "zu"], cwd=self.series.root,
+        proc = subprocess.run([*support.COMMAND_LINE, path.name, "-o", "zu"], cwd=self.series.root,
                               stderr=subprocess.PIPE, timeout=120, check=False, close_fds=True,
                               preexec_fn=lambda: os.close(2))
         self.assertEqual(proc.returncode, 0)
@@ -288,13 +279,15 @@ class Programs(Case):
             ("not_judged", 0, None)])
 
     def test_runaway_programs_are_ended(self):
-        # Output without end, and a child left behind that holds standard output open.
+        # Output without end, and a child left behind that holds standard output open:
+        # the program's output is judged once it ended, the child ended with it.
         folder = self.fake_bin(peakrate="exec yes", profrate="sleep 300 & echo '{}'")
         code, _ = self.run_series(test_table("peakrate", "peakrate") + test_table("profrate", "profrate"),
                                   "--bin", folder, "--timeout", "10", "--quiet")
         self.assertEqual(code, 3)
         self.assertEqual([t["message"] for t in support.summary(self.report)["tests"]],
-                         ["mehr als 512 MB Ausgabe, abgebrochen", "nach 10 s abgebrochen (--timeout)"])
+                         ["mehr als 512 MB Ausgabe, abgebrochen",
+                          "Figur nicht gezeichnet: profrate: kein Dokument von windrate, profrate oder peakrate"])
         self.assertEqual(_processes_in(self.series.root), [])
 
     def test_a_document_rateplot_refuses_fails_its_test(self):
@@ -334,7 +327,7 @@ class Interrupt(Case):
         old = support.tree(self.report)
         self.series.hanging()
         self.series.write(test_table("peakrate", "peakrate") + test_table("peakrate", "haengt"))
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml"], cwd=self.series.root,
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml"], cwd=self.series.root,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH))
         # Wait until the first test is done and the hanging one runs.
@@ -351,7 +344,7 @@ class Interrupt(Case):
     def test_an_interrupt_while_asking_the_version_ends_the_program(self):
         folder = self.fake_bin(peakrate="exec sleep 300")
         self.series.write(test_table("peakrate", "peakrate"))
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), "series.toml", "--bin", str(folder)],
+        proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder)],
                                 cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Wait until the program's --version run is there, then end the series as a CI server does.
         deadline = time.monotonic() + 60
@@ -379,9 +372,11 @@ class Progress(Case):
         code, err = self.run_series(self.TEXT)
         lines = err.splitlines()
         self.assertEqual(code, 3)
-        self.assertEqual(sorted(lines[:2]), [
-            "rateseries: [1/2] windrate (windrate): bestanden",
-            "rateseries: [2/2] gibt-es-nicht (profrate): Fehler: der Ordner gibt-es-nicht fehlt"])
+        # Each line counts the tests finished so far, whichever test finished.
+        self.assertEqual([line[:len("rateseries: [1/2] ")] for line in lines[:2]],
+                         ["rateseries: [1/2] ", "rateseries: [2/2] "])
+        self.assertEqual(sorted(line[len("rateseries: [1/2] "):] for line in lines[:2]), [
+            "gibt-es-nicht (profrate): Fehler: der Ordner gibt-es-nicht fehlt", "windrate (windrate): bestanden"])
         self.assertRegex(lines[2], r"^rateseries: 2 Tests: 1 bestanden, 0 unter der Schwelle, 0 keine Werte, "
                                    r"1 Fehler \(\d+ s\); Bericht: series-report/report.html$")
         self.assertEqual(len(lines), 3)
@@ -400,7 +395,7 @@ class Progress(Case):
         except OSError as error:
             # A root without /dev/pts mounted (a bare chroot) has no terminal to give.
             self.skipTest("no pseudo-terminal here: %s" % error)
-        proc = subprocess.Popen([sys.executable, str(support.COMMAND), path.name], cwd=self.series.root,
+        proc = subprocess.Popen([*support.COMMAND_LINE, path.name], cwd=self.series.root,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=follower)
         os.close(follower)
         output = b""
@@ -418,7 +413,7 @@ class Progress(Case):
         self.assertIn("2/2 [", text)
         self.assertIn("windrate]", text)
         # The failed test above the bar, and no line for the passed one.
-        self.assertIn("[2/2] gibt-es-nicht (profrate): Fehler", text)
+        self.assertRegex(text, r"\[[12]/2\] gibt-es-nicht \(profrate\): Fehler")
         self.assertNotIn("windrate (windrate): bestanden", text)
         self.assertIn("2 Tests: 1 bestanden", text)
 
