@@ -163,7 +163,8 @@ def run(argv, programs_folder):
         results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
                                                     memory)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
-                   series_file=series_file, baseline=earlier, comparison_svgs=comparison)
+                   series_file=series_file, baseline=earlier, comparison_svgs=comparison,
+                   fixed_date=date if dates.fixed() else None)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

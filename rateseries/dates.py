@@ -28,6 +28,11 @@ def run_date():
         raise messages.Failure(messages.EPOCH_OUT_OF_RANGE.format(value=epoch)) from None
 
 
+def fixed():
+    """Whether SOURCE_DATE_EPOCH fixes the date (and so every time a run writes)."""
+    return bool(os.environ.get("SOURCE_DATE_EPOCH"))
+
+
 # strftime's %Y writes the year 36 as "36" on glibc: every field by hand,
 # the year with four digits.
 def iso(date):

@@ -1,11 +1,12 @@
 """The figures a test is judged and listed by, taken from its checked
-document: windrate's hit rates with their counts, peakrate's ratios,
+document: windrate's hit rates with their counts and the null model's
+(rateseries.nullmodel), and its normalisation speed; peakrate's ratios,
 profrate's layers with a measured point and its metrics over them (both
 profiles together and each profile). Plain dicts, as summary.json holds
 them."""
 
 from rateplot import documents
-from rateseries import metrics
+from rateseries import metrics, nullmodel
 
 
 def _as_read(value):
@@ -24,8 +25,11 @@ def of(report, doc, parameters=None):
     profrate's metrics with `parameters` (metrics.Parameters, its defaults
     when None)."""
     if isinstance(report, documents.WindrateReport):
-        return {"components": {c: {"compared": s.compared, "hits": s.hits, "hit_rate": s.hit_rate}
-                               for c, s in report.components.items()}}
+        null = nullmodel.rates(report)
+        return {"components": {c: {"compared": s.compared, "hits": s.hits, "hit_rate": s.hit_rate,
+                                   "null_hit_rate": null[c]}
+                               for c, s in report.components.items()},
+                "normalisation_speed": _as_read(doc.get("normalisation_speed"))}
     if isinstance(report, documents.PeakrateReport):
         return {"cases": [{"name": case.name, "ratio": _as_read(entry["ratio"])}
                           for case, entry in zip(report.cases, doc["cases"])]}

@@ -14,8 +14,6 @@ from rateseries import messages, verdicts
 
 PREFIX = "rateseries: "
 CLOSING = "{total} Tests: {counts} ({seconds:.0f} s); Bericht: {report}"
-# Counted in the closing line always; every other verdict where a test has it.
-ALWAYS = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 
 
 def say(line):
@@ -23,8 +21,10 @@ def say(line):
     rateplot_messages.say("rateseries", line)
 
 
-def _line(result, total):
-    text = "[%d/%d] %s (%s): %s" % (result.number, total, messages.visible(result.test.name), result.test.program,
+def _line(result, finished, total):
+    # The count of finished tests, not the test's place in the file: the
+    # tests finish in any order, and the count tells how far the run is.
+    text = "[%d/%d] %s (%s): %s" % (finished, total, messages.visible(result.test.name), result.test.program,
                                     verdicts.WORDS[result.verdict])
     return text + (": " + messages.visible(result.message) if result.message else "")
 
@@ -38,17 +38,19 @@ class Progress:
         self.total = total
         self.quiet = quiet
         self.start = time.monotonic()
+        self.count = 0
         self.bar = None
         if not quiet and sys.stderr.isatty():
             # disable=None: tqdm itself stays silent on a redirected stream.
             self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False)
 
     def finished(self, result):
+        self.count += 1
         if self.quiet:
             return
-        line = _line(result, self.total)
+        line = _line(result, self.count, self.total)
         if self.bar is not None:
-            if result.verdict != verdicts.PASSED:
+            if result.verdict not in (verdicts.PASSED, verdicts.EXPECTED_FAILURE):
                 self.bar.write(PREFIX + line, file=sys.stderr)
             self.bar.set_postfix_str(messages.visible(result.test.name), refresh=False)
             self.bar.update(1)
@@ -58,8 +60,7 @@ class Progress:
     def close(self, counts, report):
         if self.bar is not None:
             self.bar.close()
-        shown = ", ".join("%d %s" % (counts[v], verdicts.WORDS[v]) for v in verdicts.ALL
-                          if v in ALWAYS or counts[v])
+        shown = ", ".join("%d %s" % (count, verdicts.WORDS[v]) for v, count in verdicts.shown_counts(counts))
         say(CLOSING.format(total=self.total, counts=shown, seconds=time.monotonic() - self.start,
                            report=messages.visible(str(report))))
 

@@ -10,7 +10,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, criteria, identity as identity_, messages, rates, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, nullmodel, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -24,14 +24,13 @@ LISTING_TAIL = 200
 LINE_LIMIT = 500
 # Each verdict its own symbol: "nicht bewertet" must never read as a pass.
 SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISSED: "▽", verdicts.REGRESSED: "↘",
-           verdicts.NO_VALUES: "∅",
-           verdicts.NOT_JUDGED: "○", verdicts.FAILED: "✘"}
+           verdicts.NO_VALUES: "∅", verdicts.NOT_JUDGED: "○", verdicts.EXPECTED_FAILURE: "⊘",
+           verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
 # A check met or missed, in words and by mark.
 CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
-# The verdicts the header counts even at 0; the others only where they occur.
-ALWAYS_COUNTED = (verdicts.PASSED, verdicts.BELOW, verdicts.NO_VALUES, verdicts.FAILED)
 # Where a folder's name may break in the overview: after each separator.
 _SEPARATOR = re.compile(r"([/\\])")
+LONG_PART = 30
 # What a CSS string may hold as it stands; everything else is a hex escape.
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
@@ -50,13 +49,15 @@ def inline_svg(data, prefix):
 
 def folder_wrapped(folder):
     """A folder's name that breaks after a "/" or "\\" only: each part
-    between them kept on one line, a break opportunity after each separator."""
+    between them kept on one line, a break opportunity after each separator.
+    A part longer than a column can be (LONG_PART) breaks where it must,
+    rather than push the overview off the page."""
     parts = []
     for part in _SEPARATOR.split(folder):
         if _SEPARATOR.fullmatch(part):
             parts.append(Markup("%s<wbr>") % part)
         elif part:
-            parts.append(Markup('<span class="part">%s</span>') % part)
+            parts.append(Markup('<span class="%s">%s</span>') % ("long" if len(part) > LONG_PART else "part", part))
     return Markup("").join(parts)
 
 
@@ -86,12 +87,24 @@ def ratio_text(ratio):
     return format(decimal.Decimal(ratio), ".3g")
 
 
+def speed_cell(figures):
+    """The normalisation speed, as windrate's report rounds it."""
+    speed = figures.get("normalisation_speed")
+    return "Normierung %s m/s" % ("%.2f" % speed if speed is not None else "–")
+
+
+def null_cells(figures, threshold):
+    """The null model's hit rate of each compared component."""
+    return ["%s %s %%" % (c, rates.rate_text(score["null_hit_rate"], threshold))
+            for c, score in figures["components"].items() if score["compared"] > 0]
+
+
 def figure_cells(result):
     """The test's figures in the report's rounding, one short text each."""
     if result.figures is None:
         return []
     if result.test.program == "windrate":
-        return _windrate_cells(result.figures, result.test.threshold)
+        return _windrate_cells(result.figures, result.test.threshold) + [speed_cell(result.figures)]
     if result.test.program == "peakrate":
         return ["%s %s" % (messages.visible(case["name"]),
                            ratio_text(case["ratio"]) if case["ratio"] is not None else "–")
@@ -100,11 +113,12 @@ def figure_cells(result):
             for p in result.figures["profiles"]]
 
 
-def _text_report(result):
-    """The text report as the page shows it, bounded in lines and in bytes
-    whatever the program printed: past LISTING_HEAD + LISTING_TAIL lines the
-    middle is left out, a line past LINE_LIMIT characters is cut. Either
-    comes with a note; the whole report lies in tests/."""
+def text_report(result):
+    """The text report as the page and junit.xml show it, bounded in lines
+    and in bytes whatever the program printed: past LISTING_HEAD +
+    LISTING_TAIL lines the middle is left out, a line past LINE_LIMIT
+    characters is cut. Either comes with a note; the whole report lies in
+    tests/."""
     if result.text is None:
         return None
     lines = result.text.decode("latin-1").splitlines()
@@ -154,10 +168,11 @@ def _test_view(result, compared):
         "cells": figure_cells(result),
         "checks": _checks_view(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
-        "report": _text_report(result),
+        "report": text_report(result),
         "report_anchor": "report-%d" % result.number,
-        "weak": None,
-        "null_cells": [],
+        "weak": nullmodel.weak_text(result),
+        "null_cells": null_cells(result.figures, result.test.threshold)
+        if result.test.program == "windrate" and result.figures else [],
         "stem": result.stem,
     }
 
@@ -184,12 +199,6 @@ def _identity_view(identity, results):
     }
 
 
-def shown_counts(counts):
-    """(verdict, count) as the header lists them: the four of every run,
-    a rarer verdict only where a test has it."""
-    return [(v, counts[v]) for v in verdicts.ALL if v in ALWAYS_COUNTED or counts[v]]
-
-
 def render(run, date_shown):
     counts = run.counts
     comparison = comparison_view.page(run)
@@ -202,7 +211,7 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
-        shown_counts=shown_counts(counts),
+        shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,

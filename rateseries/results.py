@@ -4,6 +4,7 @@ whole run's facts (title, date, versions, exit code)."""
 import dataclasses
 import re
 from dataclasses import dataclass
+from datetime import datetime
 
 from rateseries import baseline, verdicts
 from rateseries.identity import Identity
@@ -26,6 +27,8 @@ class Result:
     digits: int = 3  # of the numbers in tests/: as many as the series' last number needs, at least 3
     inputs: list | None = None  # fingerprints.Hasher.of: what the program read
     baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None
+    started: datetime | None = None  # when its program started, in the machine's zone
+    seconds: float | None = None  # the program's wall time (its --json run)
 
     @property
     def stem(self):
@@ -47,6 +50,7 @@ class Run:
     series_file: dict | None = None  # {path, sha256}
     baseline: object = None  # baseline.Baseline, or None
     comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
+    fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
 
     @property
     def removed(self):

@@ -15,6 +15,7 @@ import subprocess
 import threading
 import time
 from dataclasses import dataclass
+from datetime import datetime
 from pathlib import Path
 
 from rateseries import messages
@@ -43,6 +44,8 @@ class Outcome:
     document: bytes | None  # standard output of the --json run
     text: bytes | None  # standard output of the text run
     message: str | None  # why the run gave nothing to judge
+    started: datetime | None = None  # when the --json run started, in the machine's zone
+    seconds: float | None = None  # its wall time; None where it did not run
 
 
 def _kill(proc):
@@ -165,6 +168,9 @@ def _read(proc, deadline, stopping):
     fd = proc.stdout.fileno()
     os.set_blocking(fd, False)
     chunks, size, grace_end, eof = [], 0, None, False
+    # After end of file the program is ending, most often within a moment:
+    # looked at soon, then less and less often.
+    pause = 0.001
     with selectors.DefaultSelector() as selector:
         selector.register(fd, selectors.EVENT_READ)
         while True:
@@ -178,7 +184,8 @@ def _read(proc, deadline, stopping):
             wait = min(POLL, (grace_end or deadline) - now)
             if eof:
                 # Output closed, the program still at work: wait for its end.
-                time.sleep(wait)
+                time.sleep(min(pause, wait))
+                pause = min(2 * pause, POLL)
                 continue
             if not selector.select(wait):
                 continue
@@ -208,7 +215,7 @@ def _read_in_thread(proc, deadline, stopping):
                 return
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    grace_end, out = None, None
+    grace_end, out, pause = None, None, 0.001
     while True:
         now = time.monotonic()
         if size[0] > OUTPUT_LIMIT:
@@ -223,7 +230,9 @@ def _read_in_thread(proc, deadline, stopping):
             break
         reader.join(POLL)
         if not reader.is_alive():
-            time.sleep(POLL)
+            # End of file: the program is ending (see _read).
+            time.sleep(pause)
+            pause = min(2 * pause, POLL)
     if reader.is_alive():
         # Closing a stream a thread reads would wait for that read to end.
         proc.stdout = None
@@ -260,15 +269,18 @@ def run(test, program_path, base, timeout, children):
     fault = folder_fault(base, test.folder)
     if fault is not None:
         return Outcome(json_command, None, None, None, fault)
+    started = datetime.now().astimezone().replace(microsecond=0)
+    clock = time.monotonic()
     try:
         document, code = children.run([str(program_path)] + json_command[1:], base, timeout)
+        seconds = time.monotonic() - clock
         if code is None or code is TooMuch:
             return Outcome(json_command, None, None, None, TIMED_OUT.format(seconds=timeout) if code is None
-                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20))
+                           else TOO_MUCH.format(limit=OUTPUT_LIMIT >> 20), started, seconds)
         text, code_text = children.run([str(program_path)] + text_command[1:], base, timeout)
         if code_text is None or code_text is TooMuch:
             text = None
     except OSError as e:
         return Outcome(json_command, None, None, None,
                        NOT_STARTED.format(program=test.program, reason=e.strerror or e))
-    return Outcome(json_command, code, document, text, None)
+    return Outcome(json_command, code, document, text, None, started, seconds)

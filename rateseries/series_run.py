@@ -66,8 +66,10 @@ def _result(number, test, outcome, figure, total):
         verdict = verdicts.of(test.program, figures, checks)
     else:
         verdict = verdicts.FAILED
+    verdict = verdicts.expected(test.expect, verdict)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
-                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))))
+                  outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
+                  started=outcome.started, seconds=outcome.seconds)
 
 
 def _summary_rows(results):

@@ -9,12 +9,13 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, messages, output
+from rateseries import criteria, messages, output, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
-OPTIONAL = {"windrate": ("name", "threshold"), "profrate": ("name", "criteria"), "peakrate": ("name", "criteria")}
+OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "criteria", "expect"),
+            "peakrate": ("name", "criteria", "expect")}
 WILDCARDS = set("*?[")
 
 
@@ -26,6 +27,7 @@ class Test:
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
+    expect: str | None = None  # "failed": the program is meant to fail
 
 
 @dataclass(frozen=True)
@@ -39,19 +41,44 @@ class Series:
 
 
 class _Checker:
-    """Type checks that know where in the file they are."""
+    """Type checks that know where in the file they are: the file, the test
+    by number and name, and the line of the key at fault."""
 
-    def __init__(self, file, where):
+    def __init__(self, file, where, text, table):
         self.file = file
         self.where = where
+        self.text_of_file = text
+        self.table = table  # as tomllines.key_line takes it
 
-    def fail(self, template, **fields):
-        raise messages.Failure(template.format(file=self.file, where=self.where, **fields))
+    def fail(self, template, at=None, **fields):
+        """Fails with `template`, naming the line of the key `at` (by default
+        the message's key; "criteria.fac2" is fac2 of the table's criteria),
+        or of the table's header, where the text shows it."""
+        where = self.where
+        line = self._line(at if at is not None else fields.get("key"))
+        if line is not None:
+            where = messages.AT_LINE.format(where=where, line=line)
+        raise messages.Failure(template.format(file=self.file, where=where, **fields))
+
+    def _line(self, key):
+        """The line of `key`, a dotted one in the deepest table it can name
+        first, or the header of the table it names; else this table's header
+        line; None where none shows."""
+        parts = tuple(key.split(".")) if isinstance(key, str) else ()
+        for n in range(len(parts) - 1, -1, -1):
+            line = tomllines.key_line(self.text_of_file, self.table + parts[:n], parts[n])
+            if line is not None:
+                return line
+        for table in (self.table + parts, self.table) if parts else (self.table,):
+            line = tomllines.key_line(self.text_of_file, table) if table else None
+            if line is not None:
+                return line
+        return None
 
     def keys(self, table, allowed, required):
         for key in table:
             if key not in allowed:
-                self.fail(messages.UNKNOWN_KEY, key=messages.visible(key))
+                self.fail(messages.UNKNOWN_KEY, at=key, key=messages.visible(key))
         for key in required:
             if key not in table:
                 self.fail(messages.MISSING_KEY, key=key)
@@ -59,9 +86,9 @@ class _Checker:
     def text(self, table, key):
         value = table[key]
         if not isinstance(value, str) or value == "":
-            self.fail(messages.WRONG_TYPE, key=key, kind="ein nicht leerer Text")
+            self.fail(messages.WRONG_TYPE, at=key, key=key, kind="ein nicht leerer Text")
         if "\0" in value:
-            self.fail(messages.WRONG_TYPE, key=key, kind="ein Text ohne Nullzeichen")
+            self.fail(messages.WRONG_TYPE, at=key, key=key, kind="ein Text ohne Nullzeichen")
         return value
 
     def threshold(self, table):
@@ -70,9 +97,9 @@ class _Checker:
         # holds, so the range is checked before anything converts it.
         if isinstance(value, bool) or not isinstance(value, (int, float)) or (
                 isinstance(value, float) and not math.isfinite(value)):
-            self.fail(messages.WRONG_TYPE, key="threshold", kind="eine Zahl")
+            self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
         if not 0 <= value <= 100:
-            self.fail(messages.BAD_THRESHOLD)
+            self.fail(messages.BAD_THRESHOLD, at="threshold")
         return float(value)
 
 
@@ -87,7 +114,7 @@ def _parse(path):
     except UnicodeDecodeError as e:
         raise messages.Failure(messages.NOT_UTF8.format(file=shown, reason=e.reason)) from None
     try:
-        return shown, tomllib.loads(text)
+        return shown, text, tomllib.loads(text)
     except tomllib.TOMLDecodeError as e:
         # tomllib's message carries the line and the column.
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason=e)) from None
@@ -139,7 +166,7 @@ def _folders(base, pattern, check, default_output):
         matches.append((os.path.relpath(match, base) if not os.path.isabs(pattern) else match,
                         _matched_name(written, pattern)))
     if not matches:
-        check.fail(messages.NO_MATCH, pattern=messages.visible(pattern))
+        check.fail(messages.NO_MATCH, at="folder", pattern=messages.visible(pattern))
     return sorted(matches)
 
 
@@ -147,9 +174,9 @@ def _name_ok(name):
     return name.strip() != "" and all(c.isprintable() for c in name)
 
 
-def _series_criteria(shown, table):
+def _series_criteria(shown, text, table):
     """program -> the checked keys of its [criteria.PROGRAM] table."""
-    check = _Checker(shown, messages.TOP)
+    check = _Checker(shown, messages.TOP, text, ())
     if not isinstance(table, dict):
         check.fail(messages.WRONG_TYPE, key="criteria", kind="eine Tabelle [criteria.PROGRAMM]")
     found = {}
@@ -159,24 +186,24 @@ def _series_criteria(shown, table):
         if not isinstance(keys, dict):
             check.fail(messages.WRONG_TYPE, key="criteria." + program, kind="eine Tabelle")
         found[program] = criteria.read_table(keys, program, _Checker(shown, messages.CRITERIA_TABLE.format(
-            program=program)), "")
+            program=program), text, ("criteria", program)), "")
     return found
 
 
 def read(path):
     """The checked series of the file `path`."""
-    shown, doc = _parse(path)
+    shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
     default_output = os.path.realpath(output.default(path))
-    top = _Checker(shown, messages.TOP)
+    top = _Checker(shown, messages.TOP, text, ())
     top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
-    series_criteria = _series_criteria(shown, doc.get("criteria", {}))
+    series_criteria = _series_criteria(shown, text, doc.get("criteria", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
-        top.fail(messages.WRONG_TYPE, key="test", kind="eine Liste von Tabellen [[test]]")
+        top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
     if not entries:
         raise messages.Failure(messages.NO_TESTS.format(file=shown))
 
@@ -184,15 +211,15 @@ def read(path):
     for number, entry in enumerate(entries, 1):
         named = entry.get("name") if isinstance(entry.get("name"), str) else None
         check = _Checker(shown, messages.TEST_NAMED.format(number=number, name=messages.visible(named))
-                         if named else messages.TEST.format(number=number))
+                         if named else messages.TEST.format(number=number), text, ("test", number))
         if "program" not in entry:
             check.fail(messages.MISSING_KEY, key="program")
         program = check.text(entry, "program")
         if program not in PROGRAMS:
-            check.fail(messages.UNKNOWN_PROGRAM, program=messages.visible(program))
+            check.fail(messages.UNKNOWN_PROGRAM, at="program", program=messages.visible(program))
         arguments = ARGUMENTS[program]
         if program == "windrate" and "criteria" in entry:
-            check.fail(messages.WINDRATE_CRITERIA)
+            check.fail(messages.WINDRATE_CRITERIA, at="criteria")
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
         threshold = None
@@ -205,7 +232,10 @@ def read(path):
                                  if "criteria" in entry else None)
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
-            check.fail(messages.BAD_NAME)
+            check.fail(messages.BAD_NAME, at="name")
+        expect = check.text(entry, "expect") if "expect" in entry else None
+        if expect is not None and expect != verdicts.EXPECT_FAILED:
+            check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(expect))
         folder_text = check.text(entry, "folder")
         folders = _folders(base, folder_text, check, default_output)
         if WILDCARDS & set(folder_text):
@@ -217,7 +247,8 @@ def read(path):
         folders = [folder for folder, _ in folders]
         for name, folder in zip(names, folders):
             if name in seen:
-                check.fail(messages.DUPLICATE_NAME, name=messages.visible(name))
+                check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
+                           name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold, judged))
+            tests.append(Test(name, program, folder, values, threshold, judged, expect))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

@@ -9,4 +9,9 @@ def main(argv, programs=None):
     def run(arguments):
         from rateseries import cli
         return cli.main(arguments, programs)
-    return messages.guard("rateseries", run, argv)
+    code = messages.guard("rateseries", run, argv)
+    # The run is over, its exit code told: a signal in the interpreter's
+    # last steps must not turn it into a signal's.
+    from rateseries import output
+    output.ignore_ending_signals()
+    return code

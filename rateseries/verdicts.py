@@ -5,7 +5,10 @@ has no evidence and does not pass. profrate and peakrate pass when every
 criterion of theirs is met; without a criterion they are not judged, which
 is never a pass; a profrate test without a measured layer has no values.
 A test that would pass (or is not judged) but fell below the baseline by
-more than --max-drop is regressed (baseline.judge)."""
+more than --max-drop is regressed (baseline.judge). A test that expects its
+program to fail turns Fehler into an expected failure, which does not
+count, and any other verdict into unexpectedly passed, which does, as a
+strict expected failure of a unit test does."""
 
 from rateseries import messages
 
@@ -15,14 +18,21 @@ CRITERIA_MISSED = "criteria_missed"
 REGRESSED = "regressed"
 NO_VALUES = "no_values"
 NOT_JUDGED = "not_judged"
+EXPECTED_FAILURE = "expected_failure"
+UNEXPECTEDLY_PASSED = "unexpectedly_passed"
 FAILED = "failed"
-ALL = (PASSED, BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, NOT_JUDGED, FAILED)
+ALL = (PASSED, BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, NOT_JUDGED, EXPECTED_FAILURE, UNEXPECTEDLY_PASSED,
+       FAILED)
 # As the report says them.
 WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kriterium verfehlt",
          REGRESSED: "schlechter als die Basis", NO_VALUES: "keine Werte", NOT_JUDGED: "nicht bewertet",
-         FAILED: "Fehler"}
+         EXPECTED_FAILURE: "erwartet fehlgeschlagen", UNEXPECTEDLY_PASSED: "unerwartet gelaufen", FAILED: "Fehler"}
 # The verdicts that make the series' exit code 1.
-NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES)
+NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, UNEXPECTEDLY_PASSED)
+# Counted in every closing line and header; the others only where a test has them.
+ALWAYS_COUNTED = (PASSED, BELOW, NO_VALUES, FAILED)
+# What `expect` may say: the program is meant to fail.
+EXPECT_FAILED = "failed"
 
 
 def of(program, figures, checks):
@@ -39,9 +49,17 @@ def of(program, figures, checks):
     return PASSED if all(c["met"] for c in checks) else CRITERIA_MISSED
 
 
+def expected(expect, verdict):
+    """The verdict of a test that expects `expect` of its program (None:
+    nothing), from the verdict its run has on its own."""
+    if expect != EXPECT_FAILED:
+        return verdict
+    return EXPECTED_FAILURE if verdict == FAILED else UNEXPECTEDLY_PASSED
+
+
 def exit_code(verdicts):
     """3 when a program failed (it wins), else 1 when a test did not pass
-    (not judged is no failure), else 0."""
+    (not judged is no failure, nor is an expected failure), else 0."""
     if FAILED in verdicts:
         return messages.PROGRAM_FAILED
     if any(v in NOT_PASSED for v in verdicts):
@@ -51,3 +69,9 @@ def exit_code(verdicts):
 
 def counts(verdicts):
     return {v: sum(1 for x in verdicts if x == v) for v in ALL}
+
+
+def shown_counts(counts):
+    """(verdict, count) as a closing line or header lists them, in the order
+    of ALL: the four of every run, a rarer verdict only where a test has it."""
+    return [(v, counts[v]) for v in ALL if v in ALWAYS_COUNTED or counts[v]]

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
@@ -25,7 +26,8 @@ COMMAND = PROGRAMS / "rateseries"
 # A sanitizer build's programs reserve terabytes of address space: there
 # they run under a limit past that.
 SANITIZED = os.environ.get("RATESERIES_SANITIZED") == "ON"
-COMMAND_LINE = [sys.executable, str(COMMAND)] + (["--memory", str(1 << 30)] if SANITIZED else [])
+OPTIONS = ["--memory", str(1 << 30)] if SANITIZED else []
+COMMAND_LINE = [sys.executable, str(COMMAND)] + OPTIONS
 EPOCH = "1766534400"  # 24.12.2025, 00:00 UTC
 
 
@@ -113,6 +115,23 @@ class SeriesFolder:
         path = self.root / name
         path.write_text(text, encoding="utf-8")
         return path
+
+
+class ExamplesCase(unittest.TestCase):
+    """A test in a scratch folder holding the three example folders."""
+
+    def setUp(self):
+        self.series = SeriesFolder()
+        self.addCleanup(self.series.remove)
+        for program in ("windrate", "profrate", "peakrate"):
+            self.series.copy_example(program)
+
+    def run_series(self, text, *options, env=None):
+        """rateseries on `text` as series.toml: (exit code, standard error)."""
+        path = self.series.write(text)
+        code, out, err = run([path.name, *options], cwd=self.series.root, env=env)
+        self.assertEqual(out, "")
+        return code, err
 
 
 def run(arguments, cwd=None, env=None, timeout=300, stdin=subprocess.DEVNULL):

@@ -188,49 +188,49 @@ class _Raises:
 PROFRATE = test_table("profrate", "profrate")
 BAD_CRITERIA = [
     ("unknown figure", "[criteria.profrate]\nfac3 = 0.5\n" + PROFRATE,
-     '[criteria.profrate]: unbekannte Kennzahl "fac3" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, '
+     '[criteria.profrate], Zeile 2: unbekannte Kennzahl "fac3" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, '
      'detection, d, w, preset)'),
     ("unknown figure in a test", PROFRATE + "[test.criteria]\nFAC2 = 0.5\n",
-     'Test 1: unbekannte Kennzahl "criteria.FAC2" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, detection, '
+     'Test 1, Zeile 5: unbekannte Kennzahl "criteria.FAC2" (erlaubt: fb, nmse, nad, fac2, mg, vg, r, hit_rate, detection, '
      'd, w, preset)'),
     ("unknown preset", "[criteria.profrate]\npreset = 'chang-2004'\n" + PROFRATE,
-     '[criteria.profrate]: "preset": unbekannte Vorgabe "chang-2004" (chang-hanna-2004, hanna-chang-2012)'),
+     '[criteria.profrate], Zeile 2: "preset": unbekannte Vorgabe "chang-2004" (chang-hanna-2004, hanna-chang-2012)'),
     ("a bound that is no number", "[criteria.profrate]\nfac2 = '0.5'\n" + PROFRATE,
-     '[criteria.profrate]: "fac2" muss eine endliche Zahl oder [unten, oben] sein'),
+     '[criteria.profrate], Zeile 2: "fac2" muss eine endliche Zahl oder [unten, oben] sein'),
     ("a bound that is not finite", PROFRATE + "[test.criteria]\nnmse = inf\n",
-     'Test 1: "criteria.nmse" muss eine endliche Zahl oder [unten, oben] sein'),
+     'Test 1, Zeile 5: "criteria.nmse" muss eine endliche Zahl oder [unten, oben] sein'),
     ("a range with a bound not finite", "[criteria.profrate]\nmg = [0.7, nan]\n" + PROFRATE,
-     '[criteria.profrate]: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+     '[criteria.profrate], Zeile 2: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
     ("a range of three", "[criteria.peakrate]\nlee = [1, 2, 3]\n" + test_table("peakrate", "peakrate"),
-     '[criteria.peakrate]: "lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+     '[criteria.peakrate], Zeile 2: "lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
     ("low above high", "[criteria.peakrate]\nluv = [1.6, 1.0]\n" + test_table("peakrate", "peakrate"),
-     '[criteria.peakrate]: "luv": unten 1.6 liegt über oben 1'),
+     '[criteria.peakrate], Zeile 2: "luv": unten 1.6 liegt über oben 1'),
     ("mg as one number", "[criteria.profrate]\nmg = 1.3\n" + PROFRATE,
-     '[criteria.profrate]: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+     '[criteria.profrate], Zeile 2: "mg" muss [unten, oben] aus zwei endlichen Zahlen sein'),
     ("a case as one number", test_table("peakrate", "peakrate") + "[test.criteria]\nlee = 2.5\n",
-     'Test 1: "criteria.lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
+     'Test 1, Zeile 5: "criteria.lee" muss [unten, oben] aus zwei endlichen Zahlen sein'),
     ("a case for profrate", "[criteria.profrate]\nlee = [2, 3]\n" + PROFRATE,
-     '[criteria.profrate]: "lee" ist kein Kriterium für profrate (erlaubt: fb, nmse, nad, fac2, mg, vg, r, '
+     '[criteria.profrate], Zeile 2: "lee" ist kein Kriterium für profrate (erlaubt: fb, nmse, nad, fac2, mg, vg, r, '
      'hit_rate, detection, d, w, preset)'),
     ("a metric for peakrate", test_table("peakrate", "peakrate", name="P") + "[test.criteria]\nfac2 = 0.5\n",
-     'Test 1 (P): "criteria.fac2" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
+     'Test 1 (P), Zeile 6: "criteria.fac2" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
     ("a preset for peakrate", "[criteria.peakrate]\npreset = 'chang-hanna-2004'\n" + PROFRATE,
-     '[criteria.peakrate]: "preset" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
+     '[criteria.peakrate], Zeile 2: "preset" ist kein Kriterium für peakrate (erlaubt: ohne, lee, luv)'),
     ("criteria for windrate", "threshold = 50\n" + windrate_table("windrate") + "[test.criteria]\nu = 50\n",
-     'Test 1: windrate hat keine "criteria", sein Kriterium ist "threshold"'),
+     'Test 1, Zeile 7: windrate hat keine "criteria", sein Kriterium ist "threshold"'),
     ("a criteria table for windrate", "threshold = 50\n[criteria.windrate]\nu = 50\n" + windrate_table("windrate"),
-     'oben: unbekannter Schlüssel "criteria.windrate"'),
+     'oben, Zeile 2: unbekannter Schlüssel "criteria.windrate"'),
     ("d below 0", "[criteria.profrate]\nd = -0.1\n" + PROFRATE,
-     '[criteria.profrate]: "d" muss eine endliche Zahl ab 0 sein'),
-    ("w below 0", PROFRATE + "[test.criteria]\nw = -1\n", 'Test 1: "criteria.w" muss eine endliche Zahl ab 0 sein'),
+     '[criteria.profrate], Zeile 2: "d" muss eine endliche Zahl ab 0 sein'),
+    ("w below 0", PROFRATE + "[test.criteria]\nw = -1\n", 'Test 1, Zeile 5: "criteria.w" muss eine endliche Zahl ab 0 sein'),
     ("detection above 1", "[criteria.profrate]\ndetection = 1.5\n" + PROFRATE,
-     '[criteria.profrate]: "detection" muss eine Zahl von 0 bis 1 sein'),
+     '[criteria.profrate], Zeile 2: "detection" muss eine Zahl von 0 bis 1 sein'),
     ("a test's criteria no table", test_table("profrate", "profrate", criteria=3),
-     'Test 1: "criteria" muss eine Tabelle sein'),
+     'Test 1, Zeile 4: "criteria" muss eine Tabelle sein'),
     ("criteria no table", "criteria = 3\n" + PROFRATE,
-     'oben: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
+     'oben, Zeile 1: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
     ("a program's criteria no table", "criteria = {profrate = 3}\n" + PROFRATE,
-     'oben: "criteria.profrate" muss eine Tabelle sein'),
+     'oben, Zeile 1: "criteria.profrate" muss eine Tabelle sein'),
 ]
 
 
@@ -353,7 +353,7 @@ class Verdicts(unittest.TestCase):
             "fb = %.4g, verlangt -0.3 bis 0.3" % figures["fb"], "fac2 = 0, verlangt ≥ 0.5",
             "mg = %.4g, verlangt 0.7 bis 1.3" % figures["mg"], "vg = %.4g, verlangt ≤ 1.6" % figures["vg"],
             "hit_rate = 0.0, verlangt ≥ 66"])
-        self.assertEqual(list(junit.find("testcase[@name='profrate']")), [])
+        self.assertEqual([c.tag for c in junit.find("testcase[@name='profrate']")], ["system-out"])
 
     def test_junit_skips_what_is_not_judged_and_fails_no_values(self):
         _, doc, junit = self.run_series(PROFRATE + test_table("profrate", "daneben") +
@@ -361,7 +361,8 @@ class Verdicts(unittest.TestCase):
         self.assertEqual([t["verdict"] for t in doc["tests"]], ["not_judged", "no_values", "passed"])
         self.assertEqual((junit.get("tests"), junit.get("failures"), junit.get("skipped")), ("3", "1", "1"))
         cases = junit.findall("testcase")
-        self.assertEqual([[(child.tag, child.get("message")) for child in case] for case in cases],
+        self.assertEqual([[(child.tag, child.get("message")) for child in case if child.tag != "system-out"]
+                          for case in cases],
                          [[("skipped", "kein Kriterium")], [("failure", "keine Schicht mit Messwert")], []])
         self.assertEqual(doc["tests"][1]["figures"]["metrics"]["count"], 0)
         self.assertEqual(doc["tests"][0]["checks"], [])

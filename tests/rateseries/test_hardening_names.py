@@ -84,13 +84,13 @@ class SeriesFile(Case):
         big = "1" + "0" * 400
         for what, text, line in [
             ("top", "threshold = %s\n" % big + windrate_table("windrate"),
-             'oben: "threshold" muss zwischen 0 und 100 liegen'),
+             'oben, Zeile 1: "threshold" muss zwischen 0 und 100 liegen'),
             ("test", windrate_table("windrate", threshold=int(big)),
-             'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
+             'Test 1, Zeile 6: "threshold" muss zwischen 0 und 100 liegen'),
             ("negative", windrate_table("windrate", threshold=-int(big)),
-             'Test 1: "threshold" muss zwischen 0 und 100 liegen'),
+             'Test 1, Zeile 6: "threshold" muss zwischen 0 und 100 liegen'),
             ("float past the doubles", windrate_table("windrate", threshold="1e400").replace('"1e400"', "1e400"),
-             'Test 1: "threshold" muss eine Zahl sein'),
+             'Test 1, Zeile 6: "threshold" muss eine Zahl sein'),
         ]:
             with self.subTest(what):
                 code, err = self.run_series(text)
@@ -195,8 +195,9 @@ class Shown(Case):
         strict = "u 65.9 % (10000), v 65.99 % (10000), w 100.0 % (10000)"
         mild = "u 65.9 % (10000), v 66.0 % (10000), w 100.0 % (10000)"
         for cells in (strict, mild):
-            self.assertEqual(html.count('<td class="figures">%s</td>' % cells), 1, cells)  # the overview
-            self.assertEqual(html.count("<dd>%s</dd>" % cells), 1, cells)  # the test's section
+            # The overview and the test's section, the normalisation speed after the rates.
+            self.assertEqual(html.count('<td class="figures">%s, Normierung ' % cells), 1, cells)
+            self.assertEqual(html.count("<dd>%s, Normierung " % cells), 1, cells)
         self.assertIn("<dd>65.9 %</dd>", html)
         # The figures too: the test's panel titles, and the summary figure's labels beside their bars.
         for text in ("Trefferquote u: 65.9 % (10000 Werte)", "Trefferquote v: 65.99 % (10000 Werte)", "v 65.99 %"):
@@ -204,7 +205,8 @@ class Shown(Case):
         self.assertIn("Trefferquote v: 66 % (10000 Werte)", html)  # against 65.9, where v reaches it
         failures = {case.get("name"): case.find("failure")
                     for case in ET.parse(self.report / "junit.xml").iter("testcase")}
-        self.assertEqual(failures["streng"].get("message"), "u 65.9 % < 66 %, v 65.99 % < 66 %")
+        self.assertEqual(failures["streng"].get("message"),
+                         "u 65.9 % < 66 %, v 65.99 % < 66 %; schwacher Test: w (Nullmodell w 100.0 % >= 66 %)")
         self.assertIsNone(failures["mild"])
         # rateplot's table of the same document follows the same rule.
         (self.series.root / "knapp.json").write_bytes((self.report / "tests" / "001-streng.json").read_bytes())

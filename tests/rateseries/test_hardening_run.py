@@ -122,15 +122,15 @@ class EarlierReport(Case):
 
 
 # rateseries with SIGTERM arriving at one step of writing the report: as the
-# last file but one is written, or as the new report is renamed into its
-# place (the old one moved aside already).
+# last file but one is written, as the new report is renamed into its place
+# (the old one moved aside already), or as the closing line is printed.
 SIGTERM_AT = """
 import os, signal, sys
 from pathlib import Path
-from rateseries import output
+from rateseries import output, progress
 from rateseries.start import main
 step = sys.argv[2]
-write, rename = output.Building.write, os.replace
+write, rename, close = output.Building.write, os.replace, progress.Progress.close
 def writing(self, name, data):
     if step == "write" and name == "junit.xml":
         os.kill(os.getpid(), signal.SIGTERM)
@@ -139,8 +139,13 @@ def replace(source, target):
     if step == "swap" and Path(target).name == "series-report":
         os.kill(os.getpid(), signal.SIGTERM)
     return rename(source, target)
+def closing(self, *args):
+    if step == "after":
+        os.kill(os.getpid(), signal.SIGTERM)
+    return close(self, *args)
 output.Building.write = writing
 output.os.replace = replace
+progress.Progress.close = closing
 sys.exit(main(sys.argv[3:], programs=Path(sys.argv[1])))
 """
 
@@ -152,11 +157,11 @@ class SignalAtTheSwap(Case):
         old = support.tree(self.report)
         self.series.write(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"))
         # (step, exit code, stderr, the report then: the old one or the new one)
-        cases = [("write", 130, b"rateseries: abgebrochen\n", "old"), ("swap", 0, b"", "new")]
+        cases = [("write", 130, b"rateseries: abgebrochen\n", "old"), ("swap", 0, b"", "new"), ("after", 0, b"", "new")]
         for step, code, err, which in cases:
             with self.subTest(step):
                 proc = subprocess.run([sys.executable, "-c", SIGTERM_AT, str(support.PROGRAMS), step, "series.toml",
-                                       "--quiet"], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
+                                       "--quiet", *support.OPTIONS], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
                                       check=False, env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH,
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)

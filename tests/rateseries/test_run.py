@@ -23,19 +23,7 @@ from support import test_table, windrate_table
 V_RATE = 75 / 90 * 100
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.series = support.SeriesFolder()
-        self.addCleanup(self.series.remove)
-        for program in ("windrate", "profrate", "peakrate"):
-            self.series.copy_example(program)
-
-    def run_series(self, text, *options, env=None):
-        path = self.series.write(text)
-        code, out, err = support.run([path.name, *options], cwd=self.series.root, env=env)
-        self.assertEqual(out, "")
-        return code, err
-
+class Case(support.ExamplesCase):
     def fake_bin(self, **scripts):
         """A --bin folder: each program named a shell script, the others the built ones."""
         folder = self.series.root / "fake-bin"
@@ -146,7 +134,10 @@ class Outputs(Case):
                     continue
                 self.assertTrue((self.report / test["figure"]).read_bytes().startswith(b"<?xml"))
                 if test["program"] == "windrate":
-                    self.assertEqual(test["figures"]["components"], own["components"])
+                    # The program's own figures, and beside them the null model's rate (test_weak.py).
+                    self.assertEqual({c: {k: v for k, v in s.items() if k != "null_hit_rate"}
+                                      for c, s in test["figures"]["components"].items()}, own["components"])
+                    self.assertEqual(test["figures"]["normalisation_speed"], own["normalisation_speed"])
                     rates = [c["hit_rate"] for c in own["components"].values() if c["compared"]]
                     expected = "no_values" if not rates else "passed" if min(rates) >= 60 else "below_threshold"
                     self.assertEqual(test["verdict"], expected)
@@ -171,7 +162,7 @@ class Outputs(Case):
         cases = suite.findall("testcase")
         self.assertEqual([c.get("name") for c in cases], [t["name"] for t in doc["tests"]])
         for case, test in zip(cases, doc["tests"]):
-            kinds = [child.tag for child in case]
+            kinds = [child.tag for child in case if child.tag != "system-out"]
             self.assertEqual(kinds, {"passed": [], "failed": ["error"], "not_judged": ["skipped"]}.get(
                 test["verdict"], ["failure"]))
 
@@ -381,9 +372,11 @@ class Progress(Case):
         code, err = self.run_series(self.TEXT)
         lines = err.splitlines()
         self.assertEqual(code, 3)
-        self.assertEqual(sorted(lines[:2]), [
-            "rateseries: [1/2] windrate (windrate): bestanden",
-            "rateseries: [2/2] gibt-es-nicht (profrate): Fehler: der Ordner gibt-es-nicht fehlt"])
+        # Each line counts the tests finished so far, whichever test finished.
+        self.assertEqual([line[:len("rateseries: [1/2] ")] for line in lines[:2]],
+                         ["rateseries: [1/2] ", "rateseries: [2/2] "])
+        self.assertEqual(sorted(line[len("rateseries: [1/2] "):] for line in lines[:2]), [
+            "gibt-es-nicht (profrate): Fehler: der Ordner gibt-es-nicht fehlt", "windrate (windrate): bestanden"])
         self.assertRegex(lines[2], r"^rateseries: 2 Tests: 1 bestanden, 0 unter der Schwelle, 0 keine Werte, "
                                    r"1 Fehler \(\d+ s\); Bericht: series-report/report.html$")
         self.assertEqual(len(lines), 3)
@@ -420,7 +413,7 @@ class Progress(Case):
         self.assertIn("2/2 [", text)
         self.assertIn("windrate]", text)
         # The failed test above the bar, and no line for the passed one.
-        self.assertIn("[2/2] gibt-es-nicht (profrate): Fehler", text)
+        self.assertRegex(text, r"\[[12]/2\] gibt-es-nicht \(profrate\): Fehler")
         self.assertNotIn("windrate (windrate): bestanden", text)
         self.assertIn("2 Tests: 1 bestanden", text)
 

@@ -1,0 +1,110 @@
+"""Expected failures and what junit.xml gives a CI server: a test with
+expect = "failed" that fails is an expected failure (skipped, not counted),
+one whose program succeeds is unexpectedly passed (a failure, exit code 1);
+each testcase has its program as classname, the wall time and start of its
+program, and as output its figure's path and its text report cut as in the
+HTML report."""
+
+import html
+import re
+import unittest
+import xml.etree.ElementTree as ET
+from datetime import datetime, timedelta, timezone
+
+import support
+from support import test_table, windrate_table
+
+
+class Case(support.ExamplesCase):
+    def run_series(self, text, *arguments, env=None):
+        return super().run_series(text, "-o", "out", "--quiet", *arguments, env=env)
+
+    def junit(self):
+        return ET.parse(self.series.root / "out" / "junit.xml").getroot().find("testsuite")
+
+
+class ExpectedFailures(Case):
+    def test_verdicts_and_exit_codes(self):
+        broken = test_table("windrate", self.series.broken(), wind="wind.dmna", data="vdi.dat",
+                            threshold=50, expect="failed")
+        missing = test_table("profrate", "fehlt", expect="failed")
+        good = test_table("peakrate", "peakrate", expect="failed")
+        failing = test_table("profrate", "auch-fehlt")
+        cases = [
+            # (what, series, exit code, verdicts)
+            ("failures as expected count for nothing", broken + missing + windrate_table("windrate", threshold=50), 0,
+             ["expected_failure", "expected_failure", "passed"]),
+            ("a program that ran though it should fail is exit code 1", missing + good, 1,
+             ["expected_failure", "unexpectedly_passed"]),
+            ("a failure not expected still wins", good + failing, 3, ["unexpectedly_passed", "failed"]),
+        ]
+        for what, text, code, verdicts in cases:
+            with self.subTest(what):
+                got, err = self.run_series(text)
+                self.assertEqual(got, code, err)
+                doc = support.summary(self.series.root / "out")
+                self.assertEqual([t["verdict"] for t in doc["tests"]], verdicts)
+                self.assertEqual(doc["counts"]["expected_failure"], verdicts.count("expected_failure"))
+                self.assertEqual(doc["counts"]["unexpectedly_passed"], verdicts.count("unexpectedly_passed"))
+                self.assertEqual([t["expect"] for t in doc["tests"]][:1], ["failed"])
+
+    def test_junit_skips_an_expected_failure_and_fails_an_unexpected_pass(self):
+        code, err = self.run_series(test_table("profrate", "fehlt", expect="failed") +
+                                    test_table("peakrate", "peakrate", expect="failed"))
+        self.assertEqual(code, 1, err)
+        suite = self.junit()
+        self.assertEqual([suite.get(k) for k in ("tests", "failures", "errors", "skipped")], ["2", "1", "0", "1"])
+        skipped, ran = suite.findall("testcase")
+        self.assertEqual([child.tag for child in skipped], ["skipped"])
+        self.assertEqual(skipped.find("skipped").get("message"), "erwartet fehlgeschlagen: der Ordner fehlt fehlt")
+        failure = ran.find("failure")
+        self.assertEqual((failure.get("type"), failure.get("message")),
+                         ("unerwartet gelaufen", "unerwartet gelaufen: peakrate sollte scheitern und ist gelaufen"))
+        html_text = (self.series.root / "out" / "report.html").read_text(encoding="utf-8")
+        self.assertIn("1 erwartet fehlgeschlagen", html_text)
+        self.assertIn("‼ unerwartet gelaufen", html_text)
+
+
+class Testcases(Case):
+    def test_classname_time_timestamp_and_output(self):
+        self.series.many_points(1500)
+        text = "threshold = 50\n" + windrate_table("windrate") + test_table("profrate", "profrate") + \
+            windrate_table("dicht") + test_table("peakrate", "fehlt")
+        before = datetime.now(timezone.utc).replace(microsecond=0)
+        code, err = self.run_series(text, env={"SOURCE_DATE_EPOCH": ""})
+        after = datetime.now(timezone.utc)
+        self.assertEqual(code, 3, err)
+        cases = self.junit().findall("testcase")
+        self.assertEqual([c.get("classname") for c in cases], ["windrate", "profrate", "windrate", "peakrate"])
+        report = (self.series.root / "out" / "report.html").read_text(encoding="utf-8")
+        for case, stem in zip(cases[:3], ("001-windrate", "002-profrate", "003-dicht")):
+            with self.subTest(stem):
+                self.assertGreaterEqual(float(case.get("time")), 0.0)
+                self.assertLess(float(case.get("time")), 60.0)
+                started = datetime.fromisoformat(case.get("timestamp"))
+                self.assertIsNotNone(started.utcoffset())
+                self.assertTrue(before <= started <= after, (before, started, after))
+                out = case.findtext("system-out")
+                self.assertTrue(out.startswith("Figur: tests/%s.svg\n" % stem), out[:80])
+                # The text report as the HTML report shows it, cut there too.
+                shown = re.search(r'id="test-%d">.*?<pre>(.*?)</pre>' % (cases.index(case) + 1), report, re.S)
+                self.assertIn(html.unescape(shown.group(1)), out)
+        listing = cases[2].findtext("system-out")
+        self.assertIn("…", listing)
+        self.assertLess(len(listing.splitlines()), 1100)
+        self.assertTrue(listing.endswith("Zeilen ausgelassen; der ganze Bericht steht in tests/003-dicht.txt."))
+        # A test whose program never ran has neither a time nor output.
+        self.assertEqual([cases[3].get(k) for k in ("time", "timestamp")], [None, None])
+        self.assertIsNone(cases[3].find("system-out"))
+
+    def test_a_fixed_date_stands_for_every_start_and_leaves_the_times_out(self):
+        code, err = self.run_series(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"))
+        self.assertEqual(code, 0, err)
+        date = datetime.fromtimestamp(int(support.EPOCH), timezone.utc)
+        for case in self.junit().findall("testcase"):
+            self.assertEqual((case.get("time"), datetime.fromisoformat(case.get("timestamp"))), (None, date))
+            self.assertEqual(datetime.fromisoformat(case.get("timestamp")).utcoffset(), timedelta(0))
+
+
+if __name__ == "__main__":
+    unittest.main()
