@@ -104,9 +104,10 @@ std::vector<double> levels(int nz) {
   return z;
 }
 
-// The wind of the "-tail" kind: a large eddy over the grid, so that the flow
-// takes every direction, and a vertical component that dies away from the
-// eddy's centre over many orders of magnitude (0 at the ground).
+// The wind of the "-tail" kind: a westerly at the grid's centre (where the
+// evaluation's reference point lies) that turns through every direction
+// towards the grid's edges, and a vertical component that dies away from
+// the centre over many orders of magnitude (0 at the ground).
 struct Wind {
   double vx;
   double vy;
@@ -117,7 +118,7 @@ Wind eddyWind(int i, int j, int k, int nx, int ny, double height, Random& random
   const double x = (i - 0.5 * (nx - 1)) / (0.5 * nx);
   const double y = (j - 0.5 * (ny - 1)) / (0.5 * ny);
   const double u = logProfile(height) * (1.0 + 0.05 * random.normal());
-  const double angle = std::atan2(y, x) + 0.5 * kPi + 0.1 * random.normal();
+  const double angle = 3.0 * kPi * x * (1.0 - 0.3 * y) + 0.1 * random.normal();
   const double decay = std::exp(-40.0 * (x * x + y * y));
   const double vz = k == 0 ? 0.0 : 0.3 * u * decay * random.normal();
   return {u * std::cos(angle), u * std::sin(angle), vz};

@@ -41,14 +41,22 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-bench")
 MIB = 1024 * 1024
 
-# name: (generator arguments of the standard input, of the doubled one)
-# The profrate grid is at its limit of 100 cells per axis, so its doubling
-# test compares half the layers with the full grid.
+# input kind of bench_generate: (generator arguments of the standard input,
+# of the doubled one). The program is the kind's first word; the "-tail"
+# kinds are a plume's far field (see generate.cc). The profrate grid is at
+# its limit of 100 cells per axis, so its doubling test compares half the
+# layers with the full grid.
 INPUTS = {
     "windrate": (["300", "300", "40", "10000", "1"], ["300", "600", "40", "10000", "1"]),
     "profrate": (["100", "100", "100", "2"], ["100", "100", "50", "2"]),
     "peakrate": (["4000", "4000", "3"], ["4000", "8000", "3"]),
+    "windrate-tail": (["300", "300", "40", "10000", "1"], ["300", "600", "40", "10000", "1"]),
+    "peakrate-tail": (["4000", "4000", "3"], ["4000", "8000", "3"]),
 }
+
+
+def program_of(kind):
+    return kind.split("-")[0]
 
 
 def tool(name):
@@ -198,9 +206,10 @@ def main():
     try:
         rows = []
         loads = [load()]
-        for name, (standard, doubled) in INPUTS.items():
-            folder = generate(data, name, standard)
-            other = generate(data, name, doubled)
+        for kind, (standard, doubled) in INPUTS.items():
+            name = program_of(kind)
+            folder = generate(data, kind, standard)
+            other = generate(data, kind, doubled)
             files = files_read(name, folder)
             size = sum(os.path.getsize(f) for f in files)
             (t_program, fastest), (t_wc, _), (t_other, _), (t_json, _) = timings(
@@ -212,7 +221,7 @@ def main():
             rss = peak_rss(program_command(name, folder))
             arrays = array_bytes(name, standard)
             row = {
-                "program": name, "MB": size / 1e6, "median": t_program, "fastest": fastest,
+                "program": kind, "MB": size / 1e6, "median": t_program, "fastest": fastest,
                 "MBps": size / 1e6 / t_program,
                 "rss": rss / MIB, "over": (rss - arrays) / MIB, "wc": t_program / t_wc,
                 "baseline": t_baseline / t_program, "doubling": doubling, "json": t_json / t_program, "t_wc": t_wc, "t_baseline": t_baseline,
@@ -226,6 +235,7 @@ def main():
                                                 else counted / counted_other)
             rows.append(row)
             loads.append(load())
+            print("%s done, load average %.1f" % (kind, loads[-1]), file=sys.stderr)
     finally:
         if not args.data:
             shutil.rmtree(data, ignore_errors=True)

@@ -9,6 +9,11 @@ test varied), then times, on the same machine in one run:
   loop         a shell loop that runs each test's program with --json and
                then rateplot on the document, one test after the other
 
+and then, back to back in alternating rounds, the same series plain (no
+criteria, no baseline) against it with criteria for profrate and peakrate
+and a baseline (an earlier run of it) with --max-drop: what judging and
+comparing add to the wall time (goal: at most GOAL_JUDGED_COST more).
+
 Both are measured for wall time and CPU seconds, the CPU of every process
 they start included: this script makes itself the child subreaper, so that
 rateseries' figure workers, which the fork server starts, are reaped here
@@ -16,7 +21,7 @@ too. The programs' own CPU is measured alone, running each command once the
 way rateseries runs it (with --json and for the text report), and taken
 off, which leaves the CPU seconds per figure that rateseries itself costs.
 
-  /usr/bin/python3 bench/series.py [--tests N] [-j N] [--build DIR] [--keep DIR]
+  /usr/bin/python3 bench/series.py [--tests N] [-j N] [--rounds N] [--build DIR] [--keep DIR]
 
 --build is the build tree with bin/ (default build/release, built first if
 bin/rateseries is missing); --keep keeps the generated series there.
@@ -28,6 +33,7 @@ import os
 import random
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -38,6 +44,17 @@ EXAMPLES = os.path.join(ROOT, "examples")
 PR_SET_CHILD_SUBREAPER = 36
 GOAL_SPEEDUP = 5.0
 GOAL_CPU_PER_FIGURE = 0.15
+GOAL_JUDGED_COST = 1.10
+# Every profrate and peakrate test judged: the examples meet these.
+CRITERIA = """
+[criteria.profrate]
+preset = "chang-hanna-2004"
+hit_rate = 66
+
+[criteria.peakrate]
+lee = [2.0, 3.2]
+luv = [1.0, 1.6]
+"""
 
 
 def children_cpu():
@@ -139,11 +156,36 @@ def rateplot_launcher(bin_dir, work):
     return folder
 
 
+def judged_cost(bin_dir, root, jobs, rounds):
+    """(wall, CPU seconds) of each round of the plain series and of the same
+    series with criteria and a baseline, run back to back."""
+    with open(os.path.join(root, "series.toml")) as plain:
+        text = plain.read()
+    # The criteria's tables before the first test, after the keys of the top.
+    head, tests = text.split("[[test]]", 1)
+    with open(os.path.join(root, "judged.toml"), "w") as judged:
+        judged.write(head + CRITERIA + "\n[[test]]" + tests)
+    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries")]
+    common = ["-j", str(jobs), "--quiet"]
+    # The baseline: an earlier run of the judged series.
+    measure(rateseries + ["judged.toml", "-o", "basis"] + common, cwd=root)
+    plain_runs, judged_runs = [], []
+    judged = ["judged.toml", "-o", "judged", "--baseline", "basis", "--max-drop", "5"]
+    for _ in range(rounds):
+        for runs, arguments in ((plain_runs, ["series.toml", "-o", "plain"]), (judged_runs, judged)):
+            wall, cpu, code = measure(rateseries + arguments + common, cwd=root)
+            if code not in (0, 1):
+                raise SystemExit("rateseries %s ended with %d" % (" ".join(arguments), code))
+            runs.append((wall, cpu))
+    return plain_runs, judged_runs
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tests", type=int, default=200)
     parser.add_argument("-j", type=int, default=os.cpu_count())
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--keep")
     args = parser.parse_args()
     bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
@@ -183,6 +225,17 @@ def main():
         print("speed-up: %.1f (goal %.0f), CPU per figure %.3f s (goal %.2f): %s" % (
             speedup, GOAL_SPEEDUP, own, GOAL_CPU_PER_FIGURE,
             "met" if speedup >= GOAL_SPEEDUP and own <= GOAL_CPU_PER_FIGURE else "NOT met"))
+
+        plain_runs, judged_runs = judged_cost(bin_dir, root, args.j, args.rounds)
+        for what, runs in (("plain series", plain_runs), ("with criteria and a baseline", judged_runs)):
+            print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
+                                                    " ".join("%.1f" % c for _, c in runs)))
+        plain = statistics.median(w for w, _ in plain_runs)
+        judged = statistics.median(w for w, _ in judged_runs)
+        cpu = statistics.median(c for _, c in judged_runs) / statistics.median(c for _, c in plain_runs)
+        print("criteria and baseline cost: wall %+.1f %% of the median (goal at most %+.0f %%): %s; CPU %+.1f %%" % (
+            (judged / plain - 1) * 100, (GOAL_JUDGED_COST - 1) * 100,
+            "met" if judged <= GOAL_JUDGED_COST * plain else "NOT met", (cpu - 1) * 100))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

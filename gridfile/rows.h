@@ -41,4 +41,40 @@ template <typename Store>
   return {RowStatus::kOk, 0};
 }
 
+// readRow for the row loops' AVX2 build: two fields of " %10.3e" taken
+// from one vector where the row holds them, one value at a time elsewhere.
+// The same values and results as readRow.
+template <typename Store>
+[[gnu::always_inline]] inline RowResult readRowInPairs(std::string_view line, int count, Store&& store) {
+#ifdef GRIDFILE_FIELD_PAIRS
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  int i = 1;
+  while (i < count) {
+    double first;
+    double second;
+    if (detail::scientificPair(p, last, first, second)) {
+      store(i, first);
+      store(i + 1, second);
+      i += 2;
+      p += 2 * detail::kFieldLength;
+      continue;
+    }
+    const RowStatus status = nextValue(p, last, first);
+    if (status != RowStatus::kOk) return {status, i};
+    store(i, first);
+    ++i;
+  }
+  if (i == count) {
+    double value;
+    const RowStatus status = nextValue(p, last, value);
+    if (status != RowStatus::kOk) return {status, i};
+    store(i, value);
+  }
+  return {RowStatus::kOk, 0};
+#else
+  return readRow(line, count, store);
+#endif
+}
+
 }  // namespace gridfile

@@ -2,13 +2,18 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
+#include "gridfile/vector_isa.h"
 #include "gridfile/words.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef GRIDFILE_FIELD_PAIRS
+#include <immintrin.h>
 #endif
 
 namespace gridfile {
@@ -26,6 +31,12 @@ namespace detail {
 inline constexpr int kFieldLength = 11;
 // The field's bytes and the one behind it, as bits of a mask.
 inline constexpr unsigned kFieldBytes = (2u << kFieldLength) - 1;
+
+// `c` in the lanes 0 to 11 that a field and its follower take, 0 in the
+// others, which are not looked at: a constant that is not the same in every
+// lane stays an operand in memory, where a uniform one would be broadcast
+// again on every value.
+inline __m128i fieldLanes(char c) { return _mm_setr_epi8(c, c, c, c, c, c, c, c, c, c, c, c, 0, 0, 0, 0); }
 
 // The lanes of the field's digits: bytes 2, 4, 5, 6, 9 and 10.
 inline __m128i fieldDigitLanes() { return _mm_setr_epi8(0, 0, -1, 0, -1, -1, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0); }
@@ -153,8 +164,8 @@ general:
 [[gnu::always_inline]] inline bool scientificField(const char*& p, const char* last, double& value,
                                                    RowStatus& status) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+  const __m128i offsets = _mm_sub_epi8(bytes, fieldLanes('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, fieldLanes(9)), offsets);
   const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, fieldFold()), fieldChars()),
                                      _mm_cmpeq_epi8(bytes, fieldMinusChars()));
   const char* const end = p + kFieldLength;
@@ -193,11 +204,11 @@ general:
 // it a blank or the line's end.
 [[gnu::always_inline]] inline bool pointField(const char*& p, const char* last, double& value) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+  const __m128i offsets = _mm_sub_epi8(bytes, fieldLanes('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, fieldLanes(9)), offsets);
   const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-  const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-  const auto minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))) & 7;
+  const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, fieldLanes(' '))));
+  const auto minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, fieldLanes('-')))) & 7;
   const unsigned lead = (blanks | minus) & 7;
   const char* const end = p + kPointFieldLength;
   if ((digits & kPointFieldDigits) != kPointFieldDigits || p[4] != '.' || (lead | (digits & 7)) != 7 ||
@@ -215,6 +226,107 @@ general:
   value = exactProduct(_mm_cvtsd_f64(_mm_cvtepi32_pd(mantissa)), -2, minus != 0);
   p = end;
   return true;
+}
+#endif
+
+#ifdef GRIDFILE_FIELD_PAIRS
+// Two fields of " %10.3e" side by side at `p`, and the byte behind them, in
+// one 32-byte vector: the checks of scientificField for both in one mask
+// (the blank between them is the first one's follower), the digits of both
+// weighted by two multiply-adds, the two values converted side by side.
+// True with both values when both are such fields within the line; false
+// for anything else, which is then read one value at a time. AVX2 only:
+// called from the row loops' AVX2 build, into which it is inlined.
+GRIDFILE_AVX2 inline bool scientificPair(const char* p, const char* last, double& first, double& second) {
+  constexpr int kPairLength = 2 * kFieldLength;
+  constexpr unsigned kPairBytes = (2u << kPairLength) - 1;
+  // The lanes behind the second field's follower are not looked at: the
+  // constants hold 0 there, which keeps them constants in memory, not
+  // broadcasts made again on every call.
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i offsets = _mm256_sub_epi8(
+      bytes, _mm256_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(
+      offsets, _mm256_setr_epi8(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0)), offsets);
+  // As fieldChars and its kin, for the two fields.
+  const __m256i digitLanes = _mm256_setr_epi8(0, 0, -1, 0, -1, -1, -1, 0, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, 0, 0,
+                                              -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i chars = _mm256_setr_epi8(' ', ' ', '0', '.', '0', '0', '0', 'e', '+', '0', '0', ' ', ' ', '0', '.',
+                                         '0', '0', '0', 'e', '+', '0', '0', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i minusChars = _mm256_setr_epi8(' ', '-', '0', '.', '0', '0', '0', 'e', '-', '0', '0', ' ', '-', '0',
+                                              '.', '0', '0', '0', 'e', '-', '0', '0', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i fold = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i minus = _mm256_cmpeq_epi8(
+      bytes, _mm256_setr_epi8('-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold), chars),
+                                        _mm256_cmpeq_epi8(bytes, minusChars));
+  const char* const end = p + kPairLength;
+  const unsigned pair =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_and_si256(isDigit, digitLanes), marks))) |
+      static_cast<unsigned>(end == last) << kPairLength;
+  if ((pair & kPairBytes) != kPairBytes || end > last) return false;
+  // Digits in pairs, then the pairs weighted: 32-bit lanes 1000 a, 100 b +
+  // 10 c + d, the exponent, then the same for the second field, whose bytes
+  // start one lane later and so pair differently: 1000 a + 100 b, 10 c + d,
+  // the exponent.
+  const __m256i pairs = _mm256_maddubs_epi16(
+      offsets, _mm256_setr_epi8(0, 0, 1, 0, 10, 1, 1, 0, 0, 10, 1, 0, 0, 1, 0, 1, 10, 1, 0, 0, 10, 1, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 0));
+  const __m256i parts =
+      _mm256_madd_epi16(pairs, _mm256_setr_epi16(0, 1000, 10, 1, 1, 1, 1000, 100, 1, 0, 1, 0, 0, 0, 0, 0));
+  // The exponents' signs (the minus lanes 8 and 19) as masks of the
+  // exponents' 32-bit lanes 2 and 5; the signed exponents, then the index
+  // of each power, exponent - 3 + 22, in the exact path's tables, which
+  // holds 0 to 44 for both when both are exact.
+  constexpr char kNone = -128;
+  const __m256i exponentSigns = _mm256_shuffle_epi8(
+      minus, _mm256_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 8, 8, 8, 8, kNone, kNone, kNone,
+                              kNone, kNone, kNone, kNone, kNone, 3, 3, 3, 3, kNone, kNone, kNone, kNone, kNone, kNone,
+                              kNone, kNone));
+  const __m256i indices =
+      _mm256_add_epi32(_mm256_sub_epi32(_mm256_xor_si256(parts, exponentSigns), exponentSigns),
+                       _mm256_setr_epi32(0, 0, 19, 0, 0, 19, 0, 0));
+  const __m256i inTables = _mm256_cmpeq_epi32(
+      _mm256_min_epu32(indices, _mm256_setr_epi32(-1, -1, 44, -1, -1, 44, -1, -1)), indices);
+  const __m128i low = _mm256_castsi256_si128(indices);
+  const __m128i high = _mm256_extracti128_si256(indices, 1);
+  const __m128i mantissas = _mm_add_epi32(_mm_shuffle_epi32(low, _MM_SHUFFLE(0, 0, 3, 0)),
+                                          _mm_unpacklo_epi32(_mm_shuffle_epi32(low, _MM_SHUFFLE(0, 0, 0, 1)), high));
+  const int firstIndex = _mm_extract_epi32(low, 2);
+  const int secondIndex = _mm_extract_epi32(high, 1);
+  if (_mm256_movemask_epi8(inTables) == -1) {
+    // Both exact: the two products and quotients side by side, then the
+    // signs (the minus lanes 1 and 12) moved to the values' sign bits.
+    const __m128d values = _mm_div_pd(
+        _mm_mul_pd(_mm_cvtepi32_pd(mantissas), _mm_setr_pd(kFactors[firstIndex], kFactors[secondIndex])),
+        _mm_setr_pd(kDivisors[firstIndex], kDivisors[secondIndex]));
+    const __m128i signs = _mm_and_si128(
+        _mm_shuffle_epi8(_mm256_castsi256_si128(minus), _mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                                      1, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                                      kNone, 12)),
+        _mm_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
+    const __m128d signed_ = _mm_xor_pd(values, _mm_castsi128_pd(signs));
+    first = _mm_cvtsd_f64(signed_);
+    second = _mm_cvtsd_f64(_mm_unpackhi_pd(signed_, signed_));
+    return true;
+  }
+  const auto signs = static_cast<unsigned>(_mm256_movemask_epi8(minus));
+  const std::ptrdiff_t firstPower = firstIndex - 22;
+  const std::ptrdiff_t secondPower = secondIndex - 22;
+  const bool firstNegative = (signs & 1u << 1) != 0;
+  const bool secondNegative = (signs & 1u << 12) != 0;
+  const auto convert = [&](std::uint64_t mantissa, std::ptrdiff_t at, bool negative, const char* field,
+                           double& value) {
+    if (at >= -22 && at <= 22) {
+      value = exactValue(mantissa, at, negative);
+      return true;
+    }
+    return convertDecimal(mantissa, at, negative, field + 2 - negative, field + kFieldLength, value).ok;
+  };
+  return convert(static_cast<std::uint32_t>(_mm_cvtsi128_si32(mantissas)), firstPower, firstNegative, p, first) &&
+         convert(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 1)), secondPower, secondNegative,
+                 p + kFieldLength, second);
 }
 #endif
 

@@ -10,6 +10,13 @@
 #define GRIDFILE_AVX2
 #endif
 
+// The AVX2 build also reads two fields " %10.3e" from one 32-byte vector.
+// Not on Windows: there GCC keeps the stack aligned to 16 bytes only, and a
+// 32-byte vector spilled to it would fault.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define GRIDFILE_FIELD_PAIRS 1
+#endif
+
 namespace gridfile {
 
 // True when the AVX2 build of the row loops may run here.

@@ -32,14 +32,19 @@ CaseGrid allocateGrid(int nx, int ny) {
 
 // Reads row j of the data part, the values i = 1..nx, each as
 // store(i, value); deviations are percentages and are stored as fractions.
-template <bool kPercent, typename Store>
+template <bool kPercent, bool kPairs, typename Store>
 [[gnu::always_inline]] inline void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
   std::string_view line;
   if (!gridfile::nextDataLine(reader, line)) {
     throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
   }
-  const gridfile::RowResult result =
-      gridfile::readRow(line, nx, [&](int i, double value) { store(i, kPercent ? value / 100.0 : value); });
+  const auto scaled = [&](int i, double value) { store(i, kPercent ? value / 100.0 : value); };
+  gridfile::RowResult result;
+  if constexpr (kPairs) {
+    result = gridfile::readRowInPairs(line, nx, scaled);
+  } else {
+    result = gridfile::readRow(line, nx, scaled);
+  }
   if (result.status == gridfile::RowStatus::kMissing) {
     throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
   }
@@ -76,14 +81,14 @@ void fillCells(const double* window, std::size_t nx, std::size_t ny, double* cel
 
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
 // A parameter of the template, the scaling is decided once, not per value.
-template <bool kPercent>
+template <bool kPercent, bool kPairs>
 [[gnu::always_inline]] inline void readRowsOf(gridfile::LineReader& reader, CaseGrid& grid) {
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
   if (windowRows < 2) {
     for (int j = grid.ny; j >= 1; --j) {
-      readGridRow<kPercent>(reader, j, grid.nx, [&](int i, double value) { grid.at(i, j) = value; });
+      readGridRow<kPercent, kPairs>(reader, j, grid.nx, [&](int i, double value) { grid.at(i, j) = value; });
     }
     return;
   }
@@ -93,7 +98,7 @@ template <bool kPercent>
     const int rows = std::min(static_cast<int>(windowRows), top);
     for (int r = 0; r < rows; ++r) {
       double* const row = window.get() + static_cast<std::size_t>(r) * nx;
-      readGridRow<kPercent>(reader, top - r, grid.nx, [&](int i, double value) { row[i - 1] = value; });
+      readGridRow<kPercent, kPairs>(reader, top - r, grid.nx, [&](int i, double value) { row[i - 1] = value; });
     }
     double* const cells = grid.cells.get() + static_cast<std::size_t>(top - rows);
     if (rows == static_cast<int>(kWindowRows)) {
@@ -109,12 +114,12 @@ template <bool kPercent>
 // the baseline.
 template <bool kPercent>
 GRIDFILE_AVX2 void readRowsAvx2(gridfile::LineReader& reader, CaseGrid& grid) {
-  readRowsOf<kPercent>(reader, grid);
+  readRowsOf<kPercent, true>(reader, grid);
 }
 
 template <bool kPercent>
 void readRowsBaseline(gridfile::LineReader& reader, CaseGrid& grid) {
-  readRowsOf<kPercent>(reader, grid);
+  readRowsOf<kPercent, false>(reader, grid);
 }
 
 template <bool kPercent>

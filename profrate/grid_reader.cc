@@ -80,7 +80,7 @@ void readHeader(gridfile::LineReader& reader, GridRole role, ConcentrationGrids&
 // parameter of the template, the scaling of deviations is decided once, and
 // the cells of a row, Ny * Nz apart, are reached by a step, not an index
 // computed for each value.
-template <bool kDeviation>
+template <bool kDeviation, bool kPairs>
 [[gnu::always_inline]] inline void readDataOf(gridfile::LineReader& reader, const ConcentrationGrids& grids,
                                               double* cells) {
   const std::size_t step = static_cast<std::size_t>(grids.Ny) * static_cast<std::size_t>(grids.Nz);
@@ -91,9 +91,15 @@ template <bool kDeviation>
         throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfc" "r j=%d, k=%d gefunden!\n", j, k);
       }
       double* const first = cells + grids.cell(1, j, k);
-      const gridfile::RowResult row = gridfile::readRow(line, grids.Nx, [&](int i, double value) {
+      const auto store = [&](int i, double value) {
         first[static_cast<std::size_t>(i - 1) * step] = kDeviation ? value / kPercent : value;
-      });
+      };
+      gridfile::RowResult row;
+      if constexpr (kPairs) {
+        row = gridfile::readRowInPairs(line, grids.Nx, store);
+      } else {
+        row = gridfile::readRow(line, grids.Nx, store);
+      }
       if (row.status == gridfile::RowStatus::kMissing) {
         throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d,%d) nicht gefunden!\n", row.column, j, k);
       }
@@ -108,12 +114,12 @@ template <bool kDeviation>
 // program runs.
 template <bool kDeviation>
 GRIDFILE_AVX2 void readDataAvx2(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
-  readDataOf<kDeviation>(reader, grids, cells);
+  readDataOf<kDeviation, true>(reader, grids, cells);
 }
 
 template <bool kDeviation>
 void readDataBaseline(gridfile::LineReader& reader, const ConcentrationGrids& grids, double* cells) {
-  readDataOf<kDeviation>(reader, grids, cells);
+  readDataOf<kDeviation, false>(reader, grids, cells);
 }
 
 template <bool kDeviation>

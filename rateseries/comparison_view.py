@@ -8,8 +8,8 @@ from datetime import datetime
 from rateseries import baseline, messages, verdicts
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
-RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, "expected_failure": 1, verdicts.NO_VALUES: 2,
-        verdicts.REGRESSED: 2, verdicts.BELOW: 3, verdicts.CRITERIA_MISSED: 3, "unexpectedly_passed": 3,
+RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,
+        verdicts.REGRESSED: 2, verdicts.BELOW: 3, verdicts.CRITERIA_MISSED: 3, verdicts.UNEXPECTEDLY_PASSED: 3,
         verdicts.FAILED: 4}
 LARGEST_DROPS = 10
 INPUTS_WORDS = {True: "geändert", False: "gleich", None: "unbekannt"}
@@ -69,13 +69,15 @@ def short(result):
 
 def _before_after(result):
     program = result.test.program
+    fallen = {figure for figure, _ in baseline.drops(program, result.baseline["changes"])}
     return {
         "verdict": verdicts.WORDS.get(result.baseline["verdict"], result.baseline["verdict"]),
         "inputs": INPUTS_WORDS[result.baseline["inputs_changed"]],
         "rows": [{"figure": figure,
                   "before": baseline.value_text(program, figure, pair["before"]),
                   "after": baseline.value_text(program, figure, pair["after"]),
-                  "change": _change_text(program, figure, pair)}
+                  "change": _change_text(program, figure, pair),
+                  "fallen": figure in fallen}
                  for figure, pair in result.baseline["changes"].items()],
     }
 

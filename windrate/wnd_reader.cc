@@ -119,6 +119,7 @@ Failure wrongLineCount() {
 // The element lines, i outermost and k fastest, up to the end of the file or
 // a line beginning with '*'. The values are taken by the row loops'
 // nextValue, which reads a line from the LineReader a vector at a time.
+template <bool kPairs>
 [[gnu::always_inline]] inline void readElementsOf(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
@@ -155,8 +156,18 @@ Failure wrongLineCount() {
       }
       throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
     };
+#ifdef GRIDFILE_FIELD_PAIRS
+    // Vx and Vy from one vector where they are two fields of " %10.3e".
+    if (kPairs && gridfile::detail::scientificPair(p, last, element->Vx, element->Vy)) {
+      p += 2 * gridfile::detail::kFieldLength;
+    } else {
+      take(1, element->Vx);
+      take(2, element->Vy);
+    }
+#else
     take(1, element->Vx);
     take(2, element->Vy);
+#endif
     take(3, element->Vz);
     ++element;
   }
@@ -166,10 +177,10 @@ Failure wrongLineCount() {
 // The element loop built for AVX2 and for the baseline, chosen when the
 // program runs.
 GRIDFILE_AVX2 void readElementsAvx2(gridfile::LineReader& reader, WindField& field) {
-  readElementsOf(reader, field);
+  readElementsOf<true>(reader, field);
 }
 
-void readElementsBaseline(gridfile::LineReader& reader, WindField& field) { readElementsOf(reader, field); }
+void readElementsBaseline(gridfile::LineReader& reader, WindField& field) { readElementsOf<false>(reader, field); }
 
 void readElements(gridfile::LineReader& reader, WindField& field) {
   if (gridfile::hasAvx2()) {

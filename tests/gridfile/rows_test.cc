@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "gridfile/vector_isa.h"
 #include "tests/gridfile/token_rule.h"
 #include "tests/support/test_folder.h"
 
@@ -112,6 +116,32 @@ RowRead readByTokens(std::string_view line, int count) {
   return read;
 }
 
+// The AVX2 build's row loop, two fields from one vector where it can.
+RowRead readPairs(std::string_view line, int count) {
+  RowRead read{{RowStatus::kOk, 0}, {}};
+  read.result = readRowInPairs(line, count, [&](int i, double v) {
+    EXPECT_EQ(i, static_cast<int>(read.values.size()) + 1);
+    read.values.push_back(v);
+  });
+  return read;
+}
+
+// `fast` as the token rule reads `line`: status, column, every bit of
+// every value.
+void expectAsTheTokenRule(const RowRead& fast, std::string_view line, int count) {
+  const RowRead slow = readByTokens(line, count);
+  std::string shown(line);
+  for (char& c : shown) c = c == '\0' ? '@' : c;
+  EXPECT_EQ(fast.result.status, slow.result.status) << '"' << shown << '"';
+  EXPECT_EQ(fast.result.column, slow.result.column) << '"' << shown << '"';
+  ASSERT_EQ(fast.values.size(), slow.values.size()) << '"' << shown << '"';
+  for (std::size_t n = 0; n < fast.values.size(); ++n) {
+    EXPECT_EQ(std::memcmp(&fast.values[n], &slow.values[n], sizeof(double)), 0)
+        << '"' << shown << "\" value " << n + 1 << " read as " << fast.values[n] << ", the token rule gives "
+        << slow.values[n];
+  }
+}
+
 TEST(ReadRowTest, ANulInsideARowIsReadAsByTheTokenRule) {
   // Rows of the shapes the fast paths take: " %10.3e" (powers inside and
   // beyond the exact range), a wind field's "%7.2f" and three " %10.3e",
@@ -155,22 +185,47 @@ TEST(ReadRowTest, ANulInsideARowIsReadAsByTheTokenRule) {
           for (const char behind : {'7', ' ', '\0'}) {
             const std::string buffer = line + std::string(kScanPadding, behind);
             const std::string_view view(buffer.data(), line.size());
-            const RowRead fast = readFast(view, count, row.pointFirst);
-            const RowRead slow = readByTokens(view, count);
-            std::string shown = line;
-            for (char& c : shown) c = c == '\0' ? '@' : c;
-            EXPECT_EQ(fast.result.status, slow.result.status) << '"' << shown << '"';
-            EXPECT_EQ(fast.result.column, slow.result.column) << '"' << shown << '"';
-            ASSERT_EQ(fast.values.size(), slow.values.size()) << '"' << shown << '"';
-            for (std::size_t n = 0; n < fast.values.size(); ++n) {
-              EXPECT_EQ(std::memcmp(&fast.values[n], &slow.values[n], sizeof(double)), 0)
-                  << '"' << shown << "\" value " << n + 1 << " read as " << fast.values[n] << ", the token rule gives "
-                  << slow.values[n];
-            }
+            expectAsTheTokenRule(readFast(view, count, row.pointFirst), view, count);
+            if (!row.pointFirst && hasAvx2()) expectAsTheTokenRule(readPairs(view, count), view, count);
+            if (HasFatalFailure()) return;
           }
         }
       }
     }
+  }
+}
+
+TEST(ReadRowTest, PairsOfFieldsAsTheTokenRuleReadsThem) {
+  // The AVX2 build takes two fields of " %10.3e" from one vector: rows of
+  // them with every exponent of two digits, both signs, "e" and "E", a byte
+  // of the row now and then replaced by one that the checks tell apart, the
+  // line cut anywhere, and the bytes behind it of every kind.
+  if (!hasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937_64 random(2311);
+  const std::string replacements(" -+.eE09x\t\r\n\0\xff", 14);
+  char field[32];
+  for (int n = 0; n < 40'000; ++n) {
+    const int count = 1 + static_cast<int>(random() % 9);
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      const double mantissa = static_cast<double>(random() % 10000) / 1000.0;
+      std::snprintf(field, sizeof field, " %10.3e", (random() % 2 == 0 ? -1 : 1) * mantissa);
+      std::string text = field;
+      const int exponent = static_cast<int>(random() % 199) - 99;
+      text.replace(text.find('e'), 4,
+                   std::string(random() % 8 == 0 ? "E" : "e") + (exponent < 0 ? "-" : "+") +
+                       (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent)));
+      line += text;
+    }
+    if (random() % 4 == 0) line[random() % line.size()] = replacements[random() % replacements.size()];
+    if (random() % 4 == 0) line.resize(random() % (line.size() + 1));
+    if (random() % 8 == 0) line += replacements[random() % replacements.size()];
+    const std::string buffer = line + std::string(kScanPadding, "7 \0"[random() % 3]);
+    const std::string_view view(buffer.data(), line.size());
+    // Now and then one value more than the row holds.
+    const int asked = count + static_cast<int>(random() % 2);
+    expectAsTheTokenRule(readPairs(view, asked), view, asked);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -162,6 +162,43 @@ class MaxDrop(Comparison):
                     self.assertIsNone(failure)
 
 
+    def test_profrate_hit_rate_and_fac2_in_points(self):
+        # Seven measured values scaled: fewer hits and fewer pairs within a factor of two.
+        path = self.series.root / "profrate" / "D1-4-TR.TXT"
+        lines = path.read_text(encoding="latin-1").split("\n")
+        for n in range(4, 11):
+            value = lines[n].split()[-1]
+            lines[n] = lines[n][:lines[n].rindex(value)] + "%.4E" % (float(value) * (2 if n < 8 else 4))
+        path.write_text("\n".join(lines), encoding="latin-1")
+        code, err, summary = self.run_series(test_table("profrate", "profrate"))
+        metrics = dict(summary["tests"][0]["figures"]["metrics"])
+        self.assertLess(metrics["fac2"], 1)
+        self.assertLess(metrics["hit_rate"], 100)
+        # The baseline: fac2 10 points and the hit rate 5 points better.
+        summary["tests"][0]["figures"]["metrics"].update(fac2=metrics["fac2"] + 0.1, hit_rate=metrics["hit_rate"] + 5)
+        basis = self.series.root / "basis.json"
+        basis.write_text(json.dumps(summary), encoding="utf-8")
+        fac2 = "fac2 %.3g statt %.3g: 10.0 Punkte gefallen, mehr als --max-drop {p}" % (
+            metrics["fac2"], metrics["fac2"] + 0.1)
+        hit = "hit_rate %.1f %% statt %.1f %%: 5.0 Punkte gefallen, mehr als --max-drop {p}" % (
+            metrics["hit_rate"], metrics["hit_rate"] + 5)
+        # (what, criteria of the test, --max-drop, verdict, message)
+        cases = [
+            ("not judged, within the bound", "", "10", "not_judged", None),
+            ("not judged, fac2 past it", "", "7", "regressed", fac2.format(p=7)),
+            ("passed, both past it, fac2's larger fall first", "[test.criteria]\nfac2 = 0.5\n", "4", "regressed",
+             fac2.format(p=4) + "; " + hit.format(p=4)),
+            ("a missed criterion stays missed", "[test.criteria]\nhit_rate = 99\n", "4", "criteria_missed", None),
+        ]
+        for what, criteria, limit, verdict, message in cases:
+            with self.subTest(what):
+                code, err, summary = self.run_series(test_table("profrate", "profrate") + criteria,
+                                                     "--baseline", basis, "--max-drop", limit)
+                test = summary["tests"][0]
+                self.assertEqual((test["verdict"], test["message"]), (verdict, message), err)
+                self.assertEqual(code, 0 if verdict == "not_judged" else 1)
+
+
 class Refused(Case):
     """A baseline or --max-drop that cannot be used: one line, exit code 2,
     nothing run and nothing written."""

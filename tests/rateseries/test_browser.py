@@ -121,7 +121,27 @@ def console_errors(driver):
     return [entry for entry in driver.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
 
 
-class Report(unittest.TestCase):
+class BrowserCase(unittest.TestCase):
+    """A report of cls.series open in the browser for the class's tests."""
+
+    @classmethod
+    def open_report(cls, folder):
+        cls.folder = folder
+        cls.summary = support.summary(cls.folder)
+        cls.profile = tempfile.mkdtemp(prefix="rateseries-chromium-")
+        cls.browser = Browser(cls.profile)
+        cls.driver = cls.browser.driver
+        cls.url = (cls.folder / "report.html").as_uri()
+        cls.driver.get(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.series.remove()
+
+
+class Report(BrowserCase):
     @classmethod
     def setUpClass(cls):
         cls.series = support.SeriesFolder()
@@ -142,19 +162,7 @@ class Report(unittest.TestCase):
         series.write(text)
         code, _, err = support.run(["series.toml", "--timeout", "3", "--quiet"], cwd=series.root)
         assert code == 3, err
-        cls.folder = series.root / "series-report"
-        cls.summary = support.summary(cls.folder)
-        cls.profile = tempfile.mkdtemp(prefix="rateseries-chromium-")
-        cls.browser = Browser(cls.profile)
-        cls.driver = cls.browser.driver
-        cls.url = (cls.folder / "report.html").as_uri()
-        cls.driver.get(cls.url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        cls.series.remove()
+        cls.open_report(series.root / "series-report")
 
     def test_the_series_covers_every_verdict(self):
         self.assertEqual({t["verdict"] for t in self.summary["tests"]}, set(WORDS))
