@@ -377,6 +377,119 @@ GRIDFILE_AVX2 inline bool scientificPair(const char* p, const char* last, double
 }
 #endif
 
+#ifdef GRIDFILE_FIELD_PAIRS
+// A constant of 32 lanes for the vector that tripleFields loads: the lanes
+// hold bytes 1 to 32 of three fields of " %10.3e" side by side, lane i
+// byte (i + 1) % 11 of its field, taken from `field`, one field's pattern.
+struct TripleLanes {
+  alignas(32) char lane[32];
+};
+constexpr TripleLanes tripleLanes(const char (&field)[kFieldLength + 1]) {
+  TripleLanes lanes{};
+  for (int i = 0; i < 32; ++i) lanes.lane[i] = field[(i + 1) % kFieldLength];
+  return lanes;
+}
+inline constexpr TripleLanes kTripleDigits = tripleLanes("\0\0\xff\0\xff\xff\xff\0\0\xff\xff");
+inline constexpr TripleLanes kTripleChars = tripleLanes("  0.000e+00");
+inline constexpr TripleLanes kTripleMinusChars = tripleLanes(" -0.000e-00");
+inline constexpr TripleLanes kTripleFold = tripleLanes("\0\0\0\0\0\0\0\x20\0\0\0");
+
+// The three velocities that end a line of a wind field, three fields of
+// " %10.3e" that fill `p`..`last` exactly (33 bytes): all three checked in one 32-byte mask (their
+// first blank, byte 0, is the follower the field before has checked
+// already), their digits weighted by multiply-adds of two vectors, the
+// three values converted side by side (one at a time where a power lies
+// beyond the exact path). True with the values then; false for anything
+// else, and for a value beyond the range of double, which are then read by
+// the pairs and fields above; the values may have been written then.
+GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& first, double& second,
+                                       double& third) {
+  if (last - p != 3 * kFieldLength) return false;
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i offsets = _mm256_sub_epi8(bytes, zeros);
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
+  const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleMinusChars.lane)));
+  const __m256i marks = _mm256_or_si256(
+      _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleFold.lane))), _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleChars.lane))), minus);
+  const __m256i checked = _mm256_or_si256(_mm256_and_si256(isDigit, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleDigits.lane))), marks);
+  if (_mm256_movemask_epi8(checked) != -1) return false;
+  // Digits in pairs, then the pairs weighted, to 32-bit lanes: the first
+  // field's mantissa in lanes 0 and 1, its exponent in lane 2, the second's
+  // mantissa but its last digit in lane 3, the third's mantissa in lanes 5
+  // and 6, its exponent in lane 7. The second field's last digit and its
+  // exponent do not pair so; they come from the vector one byte further
+  // on, into lanes 3 and 4.
+  const __m256i parts = _mm256_madd_epi16(
+      _mm256_maddubs_epi16(offsets, _mm256_setr_epi8(0, 1, 0, 1, 10, 1, 0, 0, 10, 1, 0, 0, 1, 0, 10, 1, 0, 0, 0, 0,
+                                                     0, 0, 0, 1, 0, 1, 10, 1, 0, 0, 10, 1)),
+      _mm256_setr_epi16(1000, 100, 1, 0, 1, 0, 1000, 10, 0, 0, 0, 1000, 100, 1, 0, 1));
+  const __m256i shifted =
+      _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), zeros);
+  const __m256i rest = _mm256_madd_epi16(
+      _mm256_maddubs_epi16(shifted, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 10, 1,
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)),
+      _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0));
+  // The exponents' signs (the minus lanes 7, 18 and 29) as masks of the
+  // exponents' lanes 2, 4 and 7; the signed exponents, then the index of
+  // each power, exponent - 3 + 22, in the exact path's tables.
+  constexpr char kNone = -128;
+  const __m256i exponentSigns = _mm256_shuffle_epi8(
+      minus, _mm256_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 7, 7, 7, 7, kNone, kNone,
+                              kNone, kNone, 2, 2, 2, 2, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 13,
+                              13, 13, 13));
+  const __m256i sums = _mm256_add_epi32(
+      _mm256_sub_epi32(_mm256_xor_si256(_mm256_add_epi32(parts, rest), exponentSigns), exponentSigns),
+      _mm256_setr_epi32(0, 0, 19, 0, 19, 0, 0, 19));
+  // Lanes 0 to 2 the three mantissas' first parts, lanes 4 to 7 the three
+  // indices and the first again; the mantissas' second parts added.
+  const __m256i gathered = _mm256_permutevar8x32_epi32(sums, _mm256_setr_epi32(0, 3, 5, 3, 2, 4, 7, 2));
+  const __m256i seconds = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(sums, _mm256_setr_epi32(1, 0, 6, 0, 0, 0, 0, 0)),
+                                             _mm256_setzero_si256(), 0xFA);
+  const __m128i mantissas = _mm256_castsi256_si128(_mm256_add_epi32(gathered, seconds));
+  const __m128i indices = _mm256_extracti128_si256(gathered, 1);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_min_epu32(indices, _mm_set1_epi32(44)), indices)) != 0xFFFF) {
+    // A power beyond the exact path, as a plume's far field has them: the
+    // values one at a time, the exact ones as above.
+    const auto signs = static_cast<unsigned>(_mm256_movemask_epi8(minus));
+    const auto convert = [](int mantissa, int index, bool negative, const char* field, double& value) {
+      const std::ptrdiff_t power = index - 22;
+      if (power >= -22 && power <= 22) {
+        value = exactValue(static_cast<std::uint64_t>(mantissa), power, negative);
+        return true;
+      }
+      return convertDecimal(static_cast<std::uint64_t>(mantissa), power, negative, field + 2 - negative,
+                            field + kFieldLength, value)
+          .ok;
+    };
+    return convert(_mm_cvtsi128_si32(mantissas), _mm_cvtsi128_si32(indices), (signs & 1) != 0, p, first) &&
+           convert(_mm_extract_epi32(mantissas, 1), _mm_extract_epi32(indices, 1), (signs >> 11 & 1) != 0,
+                   p + kFieldLength, second) &&
+           convert(_mm_extract_epi32(mantissas, 2), _mm_extract_epi32(indices, 2), (signs >> 22 & 1) != 0,
+                   p + 2 * kFieldLength, third);
+  }
+  // As exactProduct: multiplying by 1 and dividing by 1 are exact, so the
+  // one operation that is not rounds correctly; then the signs (the minus
+  // lanes 0, 11 and 22) moved to the values' sign bits.
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d factors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFactors, indices, all, 8);
+  const __m256d divisors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kDivisors, indices, all, 8);
+  const __m256d values = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(mantissas), factors), divisors);
+  const __m256i signs = _mm256_and_si256(
+      _mm256_shuffle_epi8(minus, _mm256_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, 0, kNone, kNone,
+                                                  kNone, kNone, kNone, kNone, kNone, 11, kNone, kNone, kNone, kNone,
+                                                  kNone, kNone, kNone, 6, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                  kNone, kNone)),
+      _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
+  const __m256d signed_ = _mm256_xor_pd(values, _mm256_castsi256_pd(signs));
+  const __m128d low = _mm256_castpd256_pd128(signed_);
+  first = _mm_cvtsd_f64(low);
+  second = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+  third = _mm_cvtsd_f64(_mm256_extractf128_pd(signed_, 1));
+  return true;
+}
+#endif
+
 }  // namespace detail
 
 // The next value of a data line from `p` on: the separators, the number at

@@ -157,7 +157,12 @@ template <bool kPairs>
       throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
     };
 #ifdef GRIDFILE_FIELD_PAIRS
-    // Vx and Vy from one vector where they are two fields of " %10.3e".
+    // All three velocities from one vector where they end the line as three
+    // fields of " %10.3e"; else Vx and Vy from one where they are two.
+    if (kPairs && gridfile::detail::tripleFields(p, last, element->Vx, element->Vy, element->Vz)) {
+      ++element;
+      continue;
+    }
     if (kPairs && gridfile::detail::scientificPair(p, last, element->Vx, element->Vy)) {
       p += 2 * gridfile::detail::kFieldLength;
     } else {

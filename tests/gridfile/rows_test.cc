@@ -127,6 +127,33 @@ RowRead readPairs(std::string_view line, int count) {
   return read;
 }
 
+// A line of a wind field as windrate's AVX2 build takes it: the height by
+// nextPointValue, then the three velocities from one vector where they end
+// the line, else one at a time.
+RowRead readWind(std::string_view line) {
+  RowRead read{{RowStatus::kOk, 0}, {}};
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  double height;
+  const RowStatus first = nextPointValue(p, last, height);
+  if (first != RowStatus::kOk) return {{first, 1}, {}};
+  read.values.push_back(height);
+#ifdef GRIDFILE_FIELD_PAIRS
+  double velocities[3];
+  if (detail::tripleFields(p, last, velocities[0], velocities[1], velocities[2])) {
+    read.values.insert(read.values.end(), velocities, velocities + 3);
+    return read;
+  }
+#endif
+  for (int i = 2; i <= 4; ++i) {
+    double value;
+    const RowStatus status = nextValue(p, last, value);
+    if (status != RowStatus::kOk) return {{status, i}, read.values};
+    read.values.push_back(value);
+  }
+  return read;
+}
+
 // `fast` as the token rule reads `line`: status, column, every bit of
 // every value.
 void expectAsTheTokenRule(const RowRead& fast, std::string_view line, int count) {
@@ -188,6 +215,7 @@ TEST(ReadRowTest, ANulInsideARowIsReadAsByTheTokenRule) {
             const std::string_view view(buffer.data(), line.size());
             expectAsTheTokenRule(readFast(view, count, row.pointFirst), view, count);
             if (!row.pointFirst && hasAvx2()) expectAsTheTokenRule(readPairs(view, count), view, count);
+            if (row.pointFirst && hasAvx2()) expectAsTheTokenRule(readWind(view), view, count);
             if (HasFatalFailure()) return;
           }
         }
@@ -226,6 +254,43 @@ TEST(ReadRowTest, RowsOfFieldsAsTheTokenRuleReadsThem) {
     const int asked = count + static_cast<int>(random() % 2);
     expectAsTheTokenRule(readFast(view, asked, false), view, asked);
     if (hasAvx2()) expectAsTheTokenRule(readPairs(view, asked), view, asked);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ReadRowTest, LinesOfAWindFieldAsTheTokenRuleReadsThem) {
+  // A height of "%7.2f" and three velocities of " %10.3e": first every
+  // power of ten from -330 to 330 in each of the three fields in turn, then
+  // powers at random, mostly on the exact path; both signs, "e" and "E", a
+  // byte replaced now and then by one that the checks tell apart, the line
+  // cut anywhere or one byte longer, the bytes behind it of every kind. The
+  // AVX2 build reads the three velocities from one vector; every value and
+  // status must be the token rule's.
+  std::mt19937_64 random(2312);
+  const std::string replacements(" -+.eE09x\t\r\n\0\xff", 14);
+  constexpr int kExponents = 661;
+  char field[32];
+  for (int n = 0; n < 40'000; ++n) {
+    std::snprintf(field, sizeof field, "%7.2f", static_cast<double>(static_cast<int>(random() % 2'000'000) - 100'000) / 100.0);
+    std::string line = field;
+    for (int i = 0; i < 3; ++i) {
+      const double mantissa = static_cast<double>(random() % 10000) / 1000.0;
+      const int exponent = n < 3 * kExponents && n % 3 == i ? n / 3 - 330
+                           : random() % 4 == 0              ? static_cast<int>(random() % 641) - 330
+                                                            : static_cast<int>(random() % 45) - 22;
+      std::snprintf(field, sizeof field, random() % 8 == 0 ? " %10.3E" : " %10.3e",
+                    (random() % 2 == 0 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+      line += field;
+    }
+    if (n >= 3 * kExponents) {
+      if (random() % 4 == 0) line[random() % line.size()] = replacements[random() % replacements.size()];
+      if (random() % 4 == 0) line.resize(random() % (line.size() + 1));
+      if (random() % 8 == 0) line += replacements[random() % replacements.size()];
+    }
+    const std::string buffer = line + std::string(kScanPadding, "7 \0"[random() % 3]);
+    const std::string_view view(buffer.data(), line.size());
+    expectAsTheTokenRule(readFast(view, 4, true), view, 4);
+    if (hasAvx2()) expectAsTheTokenRule(readWind(view), view, 4);
     if (HasFatalFailure()) return;
   }
 }
