@@ -60,6 +60,21 @@ inline __m128i fieldFold() { return _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0x20, 0, 
 inline __m128i fieldLowWeights() { return _mm_setr_epi16(0, 0, 1000, 0, 100, 10, 1, 0); }
 inline __m128i fieldHighWeights() { return _mm_setr_epi16(0, 10, 1, 0, 0, 0, 0, 0); }
 
+// The field " %10.3e" prints for a positive value with three exponent
+// digits, as a plume's far field holds them ("1.234e-100"): eleven bytes
+// too, a blank, "d.ddde", the exponent's sign and three digits. Its lanes,
+// characters and weights as those of the field above.
+inline __m128i wideDigitLanes() { return _mm_setr_epi8(0, -1, 0, -1, -1, -1, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0); }
+inline __m128i wideChars() {
+  return _mm_setr_epi8(' ', '0', '.', '0', '0', '0', 'e', '+', '0', '0', '0', ' ', 0, 0, 0, 0);
+}
+inline __m128i wideMinusChars() {
+  return _mm_setr_epi8(' ', '0', '.', '0', '0', '0', 'e', '-', '0', '0', '0', ' ', 0, 0, 0, 0);
+}
+inline __m128i wideFold() { return _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+inline __m128i wideLowWeights() { return _mm_setr_epi16(0, 1000, 0, 100, 10, 1, 0, 0); }
+inline __m128i wideHighWeights() { return _mm_setr_epi16(100, 10, 1, 0, 0, 0, 0, 0); }
+
 // The field that "%7.2f" prints, seven bytes: blanks, perhaps a minus and
 // one to four digits, the point at byte 4, two decimal places; the heights
 // that lead the lines of a wind field.
@@ -78,11 +93,43 @@ inline __m128i pointFieldPairWeights() { return _mm_setr_epi16(100, 100, 1, 1, 0
 
 namespace detail {
 
+#ifdef __SSE2__
+// The field of " %10.3e" with three exponent digits at `p`, if it is one,
+// with a blank or the line's end behind it: checked and converted as
+// scientificField does. False for any other text; true with the status
+// else (a power beyond the range of double is not readable).
+inline bool wideScientificField(const char*& p, const char* last, double& value, RowStatus& status) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i offsets = _mm_sub_epi8(bytes, fieldLanes('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, fieldLanes(9)), offsets);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, wideFold()), wideChars()),
+                                     _mm_cmpeq_epi8(bytes, wideMinusChars()));
+  const char* const end = p + kFieldLength;
+  const auto field =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_and_si128(isDigit, wideDigitLanes()), marks))) |
+      static_cast<unsigned>(end == last) << kFieldLength;
+  if ((field & kFieldBytes) != kFieldBytes || end > last) return false;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(offsets, zero), wideLowWeights());
+  const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(offsets, zero), wideHighWeights());
+  const __m128i pairs = _mm_add_epi32(_mm_unpacklo_epi64(low, high), _mm_unpackhi_epi64(low, high));
+  const __m128i sums = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+  const auto exponent = static_cast<std::ptrdiff_t>(_mm_extract_epi16(sums, 4));
+  const std::ptrdiff_t power = (p[7] == '-' ? -exponent : exponent) - 3;
+  const auto mantissa = static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums));
+  status = convertDecimal(mantissa, power, false, p + 1, end, value).ok ? RowStatus::kOk : RowStatus::kNotNumber;
+  if (status == RowStatus::kOk) p = end;
+  return true;
+}
+#endif
+
 // The rest of nextValue, out of line: every other shape, and the tokens
 // that are not numbers. The row loops inline only the fields below, so that
 // their state stays in registers.
 [[gnu::noinline]] inline RowStatus nextOtherValue(const char*& p, const char* last, double& value) {
 #ifdef __SSE2__
+  RowStatus wideStatus;
+  if (wideScientificField(p, last, value, wideStatus)) return wideStatus;
   // One vector of sixteen bytes finds the blanks before the token and the
   // digits in it, and so the shape of a short number: nearly every value of
   // model output is written by "%.3e" (a digit, a point, three digits, "e",

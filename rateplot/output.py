@@ -8,8 +8,10 @@ renamed over the target only when all pages (and the threshold table) are
 written. An output that is a symbolic link is written as its target, as cp
 does, with the same rename of the target; the link stays."""
 
+import contextlib
 import errno
 import os
+import signal
 import stat
 import tempfile
 from pathlib import Path
@@ -28,6 +30,21 @@ METADATA = {
 
 # The temporary pages, hidden in their target's folder until renamed.
 TEMPORARY_PREFIX = ".rateplot-"
+# Held off while a temporary page is made and noted, so that an interrupt
+# cannot fall between the two and leave a page nobody removes.
+_HELD = {signal.SIGINT} | {getattr(signal, name) for name in ("SIGTERM", "SIGHUP") if hasattr(signal, name)}
+
+
+@contextlib.contextmanager
+def _signals_held():
+    if not hasattr(signal, "pthread_sigmask"):  # Windows: no signal masks
+        yield
+        return
+    saved = signal.pthread_sigmask(signal.SIG_BLOCK, _HELD)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, saved)
 
 
 def format_of(path):
@@ -146,13 +163,14 @@ class Pages:
             # A device or a pipe is never replaced by a file (as root, /dev/null could be).
             raise messages.Failure(messages.WRITE_FAILED.format(path=messages.system_text(str(target)),
                                                                 reason=messages.NOT_A_FILE))
-        try:
-            # A name of its own, not the target's with more around it: a
-            # target's name may already be as long as the file system allows.
-            fd, temporary = tempfile.mkstemp(prefix=TEMPORARY_PREFIX, suffix=".tmp", dir=real.parent)
-        except OSError as e:
-            raise self._failed(target, e) from None
-        self.pending.append((temporary, real))
+        with _signals_held():
+            try:
+                # A name of its own, not the target's with more around it: a
+                # target's name may already be as long as the file system allows.
+                fd, temporary = tempfile.mkstemp(prefix=TEMPORARY_PREFIX, suffix=".tmp", dir=real.parent)
+            except OSError as e:
+                raise self._failed(target, e) from None
+            self.pending.append((temporary, real))
         os.chmod(temporary, _new_mode(real))
         return os.fdopen(fd, "wb")
 

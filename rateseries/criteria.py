@@ -59,7 +59,7 @@ def _real(value):
 
 
 def _bound(value, kind, check, key):
-    """(low, high) of a figure's value in the series file."""
+    """A figure's bound as the series file gives it: its number, or (low, high)."""
     if isinstance(value, list):
         if len(value) != 2 or not all(_real(v) for v in value):
             check.fail(messages.BAD_RANGE, key=key)

@@ -59,14 +59,16 @@ def _start_server_quietly():
     except OSError:  # standard error closed: nothing to keep quiet
         forkserver.ensure_running()
         return
-    null = os.open(os.devnull, os.O_WRONLY)
     try:
-        os.dup2(null, 2)
-        forkserver.ensure_running()
+        null = os.open(os.devnull, os.O_WRONLY)
+        try:
+            os.dup2(null, 2)
+            forkserver.ensure_running()
+        finally:
+            os.close(null)
     finally:
         os.dup2(saved, 2)
         os.close(saved)
-        os.close(null)
 
 
 def _serve(conn):

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,27 +196,26 @@ TEST(ReadRowTest, ANulInsideARowIsReadAsByTheTokenRule) {
   }
 }
 
-TEST(ReadRowTest, PairsOfFieldsAsTheTokenRuleReadsThem) {
-  // The AVX2 build takes two fields of " %10.3e" from one vector: rows of
-  // them with every exponent of two digits, both signs, "e" and "E", a byte
-  // of the row now and then replaced by one that the checks tell apart, the
-  // line cut anywhere, and the bytes behind it of every kind.
-  if (!hasAvx2()) GTEST_SKIP() << "no AVX2 here";
+TEST(ReadRowTest, RowsOfFieldsAsTheTokenRuleReadsThem) {
+  // Rows of " %10.3e" as a model prints them, the values over the whole
+  // range of double (three exponent digits, subnormals, zeros), both signs,
+  // "e" and "E", a byte of the row now and then replaced by one that the
+  // checks tell apart, the line cut anywhere, the bytes behind it of every
+  // kind: readRow, and the AVX2 build's readRowInPairs, which takes two
+  // fields from one vector, read them as the token rule does.
   std::mt19937_64 random(2311);
   const std::string replacements(" -+.eE09x\t\r\n\0\xff", 14);
   char field[32];
-  for (int n = 0; n < 40'000; ++n) {
+  for (int n = 0; n < 60'000; ++n) {
     const int count = 1 + static_cast<int>(random() % 9);
     std::string line;
     for (int i = 0; i < count; ++i) {
       const double mantissa = static_cast<double>(random() % 10000) / 1000.0;
-      std::snprintf(field, sizeof field, " %10.3e", (random() % 2 == 0 ? -1 : 1) * mantissa);
-      std::string text = field;
-      const int exponent = static_cast<int>(random() % 199) - 99;
-      text.replace(text.find('e'), 4,
-                   std::string(random() % 8 == 0 ? "E" : "e") + (exponent < 0 ? "-" : "+") +
-                       (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent)));
-      line += text;
+      const int exponent = random() % 3 == 0 ? static_cast<int>(random() % 641) - 330
+                                             : static_cast<int>(random() % 61) - 30;
+      std::snprintf(field, sizeof field, random() % 8 == 0 ? " %10.3E" : " %10.3e",
+                    (random() % 2 == 0 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+      line += field;
     }
     if (random() % 4 == 0) line[random() % line.size()] = replacements[random() % replacements.size()];
     if (random() % 4 == 0) line.resize(random() % (line.size() + 1));
@@ -224,7 +224,8 @@ TEST(ReadRowTest, PairsOfFieldsAsTheTokenRuleReadsThem) {
     const std::string_view view(buffer.data(), line.size());
     // Now and then one value more than the row holds.
     const int asked = count + static_cast<int>(random() % 2);
-    expectAsTheTokenRule(readPairs(view, asked), view, asked);
+    expectAsTheTokenRule(readFast(view, asked, false), view, asked);
+    if (hasAvx2()) expectAsTheTokenRule(readPairs(view, asked), view, asked);
     if (HasFatalFailure()) return;
   }
 }

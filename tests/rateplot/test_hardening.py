@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import unittest.mock
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
@@ -276,6 +277,25 @@ class Interrupted(unittest.TestCase):
                 out, err = proc.communicate(timeout=120)
                 self.assertEqual((proc.returncode, out, err), (130, b"", b"rateplot: abgebrochen\n"))
                 self.assertEqual(contents(folder), before)
+
+
+    def test_interrupt_as_a_temporary_page_is_made(self):
+        # The instant between making a temporary page and noting it for
+        # removal: an interrupt there left the empty page behind.
+        from rateplot import output
+        made = tempfile.mkstemp
+
+        def interrupted(*args, **kwargs):
+            result = made(*args, **kwargs)
+            os.kill(os.getpid(), signal.SIGINT)
+            return result
+
+        with tempfile.TemporaryDirectory(prefix="rateplot-int-") as d:
+            folder = Path(d)
+            with unittest.mock.patch.object(output.tempfile, "mkstemp", interrupted):
+                with self.assertRaises(KeyboardInterrupt), output.Pages(folder / "s.svg", 1, []) as pages:
+                    pages.write([object()])
+            self.assertEqual(list(folder.iterdir()), [])
 
 
 class Visible(unittest.TestCase):

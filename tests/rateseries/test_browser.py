@@ -33,6 +33,8 @@ CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
+# The title as markup, as a CSS string (the margin boxes') and as text would each take it apart.
+TITLE = 'Verifikation <Modell> & "Co" \\ 2'
 WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "criteria_missed": "Kriterium verfehlt",
          "no_values": "keine Werte", "not_judged": "nicht bewertet", "failed": "Fehler"}
 
@@ -149,7 +151,7 @@ class Report(BrowserCase):
         for program in ("windrate", "profrate", "peakrate"):
             series.copy_example(program)
         # The examples judged (profrate passes, peakrate misses a range); the generated tests are not.
-        text = "title = 'Verifikation <Modell> & Co'\nthreshold = 66\n" + windrate_table("windrate") + \
+        text = "title = '%s'\nthreshold = 66\n" % TITLE + windrate_table("windrate") + \
             test_table("profrate", "profrate") + "[test.criteria]\npreset = 'chang-hanna-2004'\nr = 0.9\n" + \
             test_table("peakrate", "peakrate") + "[test.criteria]\nlee = [2.0, 3.2]\nluv = [1.4, 2.0]\n" + \
             windrate_table("windrate", threshold=90, name="windrate streng") + \
@@ -214,7 +216,7 @@ class Report(BrowserCase):
         self.assertEqual(len({symbol for symbol, _ in looks.values()}), len(looks))
         # On paper the checks stand on their test's page. Compared without
         # white space: the text of a PDF keeps no gap between table cells.
-        pages = ["".join(page.split()) for page in printed_pages(self.driver, self.url, "Verifikation <Modell> & Co")]
+        pages = ["".join(page.split()) for page in printed_pages(self.driver, self.url, TITLE)]
         peak = next(page for page in pages if page.startswith("peakrate▽"))
         self.assertIn("KennzahlWertGrenzeErfüllt", peak)
         self.assertIn("luv1.3791.4bis2✘verfehlt", peak)
@@ -263,10 +265,10 @@ class Report(BrowserCase):
 
     def test_printing_gives_a_page_per_test_that_starts_with_its_name(self):
         # Every page says in its margin which series it belongs to and where in it.
-        pages = printed_pages(self.driver, self.url, "Verifikation <Modell> & Co")
+        pages = printed_pages(self.driver, self.url, TITLE)
         tests = self.summary["tests"]
         self.assertGreaterEqual(len(pages), len(tests) + 1)
-        self.assertTrue(pages[0].startswith("Verifikation <Modell> & Co"), pages[0][:80])
+        self.assertTrue(pages[0].startswith(TITLE), pages[0][:80])
         starts = [page.split("\n", 1)[0] for page in pages]
         position = 0
         for test in tests:

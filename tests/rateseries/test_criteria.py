@@ -355,6 +355,17 @@ class Verdicts(unittest.TestCase):
             "hit_rate = 0.0, verlangt ≥ 66"])
         self.assertEqual([c.tag for c in junit.find("testcase[@name='profrate']")], ["system-out"])
 
+    def test_the_figures_show_the_criteria(self):
+        # The figures' texts are SVG text: the peakrate figure of a judged test
+        # names its bounds in the legend, the other does not; the profrate
+        # figure has its scatter of model against measurement.
+        self.run_series(test_table("peakrate", "peakrate", name="beurteilt") + "[test.criteria]\nlee = [2.0, 3.2]\n" +
+                        test_table("peakrate", "peakrate", name="offen") + PROFRATE)
+        figures = [(self.series.root / "series-report" / "tests" / name).read_text(encoding="utf-8")
+                   for name in ("001-beurteilt.svg", "002-offen.svg", "003-profrate.svg")]
+        self.assertEqual([">Kriterium<" in figure for figure in figures], [True, False, False])
+        self.assertIn(">Modell gegen Messung<", figures[2])
+
     def test_junit_skips_what_is_not_judged_and_fails_no_values(self):
         _, doc, junit = self.run_series(PROFRATE + test_table("profrate", "daneben") +
                                         windrate_table("windrate", threshold=50))

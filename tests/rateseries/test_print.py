@@ -75,6 +75,15 @@ class PrintedReport(unittest.TestCase):
         cls.browser = Browser(cls.profile)
         try:
             cls.browser.driver.get((cls.folder / "report.html").as_uri())
+            # Per folder cell of the overview, in a window as narrow as the printed page (180 mm):
+            # its text, its lines, and the lines of each part between separators.
+            cls.browser.driver.set_window_size(700, 900)
+            cls.folder_lines = cls.browser.driver.execute_script(
+                "const lines = rects => new Set(Array.from(rects).map(r => Math.round(r.top))).size;"
+                "return Array.from(document.querySelectorAll('td.folder')).map(td => {"
+                " const all = document.createRange(); all.selectNodeContents(td);"
+                " return [td.textContent, lines(all.getClientRects()),"
+                "         Array.from(td.querySelectorAll('span.part')).map(p => lines(p.getClientRects()))]; });")
             pdf = cls.browser.driver.execute_cdp_cmd("Page.printToPDF",
                                                      {"printBackground": True, "preferCSSPageSize": True})
         finally:
@@ -161,6 +170,14 @@ class PrintedReport(unittest.TestCase):
                 later = [page for name, page in destinations.items() if name.startswith("/report-") and page > first]
                 pages = range(first, min(later, default=len(self.pages) - 1) + 1)
                 self.assertIn("/test-%d" % (n + 1), [link for p in pages for link in self._links(p)])
+
+    def test_a_folder_in_the_overview_wraps_at_its_separators_only(self):
+        for folder, _, parts in self.folder_lines:
+            with self.subTest(folder):
+                # Each part between separators stays on one line.
+                self.assertEqual(set(parts) - {1}, set())
+        # And the column is narrow enough that some folders do wrap, at a separator.
+        self.assertTrue(any(lines > 1 for _, lines, parts in self.folder_lines if parts))
 
     def _links(self, page):
         """The named destinations the links of a page lead to."""
