@@ -178,16 +178,25 @@ RuleRow rowByTokens(std::string_view line) {
   }
 }
 
-// readRow of `count` values against the token rule: each value bit for bit
-// and in turn, then the status and the column where the row ends.
+// readRow (or, with kInPairs, readRowInPairs, which peakrate and profrate
+// take in their AVX2 build) of `count` values against the token rule: each
+// value bit for bit and in turn, then the status and the column where the
+// row ends.
+template <bool kInPairs = false>
 [[gnu::always_inline]] inline void checkRowOf(std::string_view line, const RuleRow& rule, int count) {
   std::size_t stored = 0;
-  const gridfile::RowResult row = gridfile::readRow(line, count, [&](int i, double value) {
+  const auto store = [&](int i, double value) {
     check(i == static_cast<int>(stored) + 1, "readRow skipped a value");
     check(stored < rule.values.size(), "readRow read a value that is not there");
     check(sameDouble(value, rule.values[stored]), "readRow read a value other than the token's");
     ++stored;
-  });
+  };
+  gridfile::RowResult row;
+  if constexpr (kInPairs) {
+    row = gridfile::readRowInPairs(line, count, store);
+  } else {
+    row = gridfile::readRow(line, count, store);
+  }
   const auto wanted = static_cast<std::size_t>(count);
   if (wanted <= rule.values.size()) {
     check(row.status == RowStatus::kOk && stored == wanted, "readRow ended a row that holds its values");
@@ -225,7 +234,12 @@ RuleRow rowByTokens(std::string_view line) {
 // baseline and for processors with AVX2, which the programs take where they
 // run on one.
 void checkRowBaseline(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
-GRIDFILE_AVX2 void checkRowAvx2(std::string_view line, const RuleRow& rule) { checkRowWith(line, rule); }
+GRIDFILE_AVX2 void checkRowAvx2(std::string_view line, const RuleRow& rule) {
+  checkRowWith(line, rule);
+  const auto numbers = static_cast<int>(rule.values.size());
+  checkRowOf<true>(line, rule, numbers + 1);
+  if (numbers > 0) checkRowOf<true>(line, rule, numbers);
+}
 
 void checkRow(std::string_view line) {
   const RuleRow rule = rowByTokens(line);

@@ -76,8 +76,9 @@ Dokument, seinen Bericht und seine Figur.
   --bin ORDNER   Ordner mit windrate, profrate und peakrate
   --timeout S    ein Programm, das länger als S Sekunden läuft, wird beendet (%d)
   --memory MiB   Adressraum je Programm in MiB (ohne --memory: ein Viertel des Speichers)
-  --baseline ORDNER  vergleicht mit einem früheren Bericht (sein Ordner oder
-                 seine summary.json): Ergebnisse, Kennzahlen und Eingaben
+  --baseline ORDNER
+                 vergleicht mit einem früheren Bericht (sein Ordner oder seine
+                 summary.json): Ergebnisse, Kennzahlen und Eingaben
   --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
                  als P Punkte unter die Basis fällt, ist schlechter als die Basis
   --quiet        kein Fortschritt, nur die Schlusszeile

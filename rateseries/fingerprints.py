@@ -26,6 +26,13 @@ def listed(document):
     inputs = doc.get("inputs") if isinstance(doc, dict) else None
     if not isinstance(inputs, list) or not all(isinstance(p, str) for p in inputs):
         return None
+    try:
+        # Half a UTF-16 pair, which JSON may escape alone, is no name: such a
+        # list could be neither opened nor written to summary.json.
+        for path in inputs:
+            path.encode("utf-8")
+    except UnicodeEncodeError:
+        return None
     return inputs
 
 

@@ -71,7 +71,12 @@ check_rateplot() {
 check_rateseries() {
   scratch=$(mktemp -d)
   code=0
-  "$1/bin/rateseries" "$1/share/doc/windrate-tools/examples/series.toml" -o "$scratch/bericht" --quiet \
+  memory=
+  # A sanitized program cannot start under an address-space limit of a
+  # size the machine has (its shadow memory): the limit is lifted for it.
+  [ "${RATESERIES_SANITIZED:-}" = ON ] && memory="--memory 1073741824"
+  # shellcheck disable=SC2086
+  "$1/bin/rateseries" "$1/share/doc/windrate-tools/examples/series.toml" -o "$scratch/bericht" --quiet $memory \
     2>"$scratch/err" || code=$?
   if [ $code -ne 1 ] || ! grep -q 'Content-Security-Policy' "$scratch/bericht/report.html" ||
     [ ! -f "$1/share/doc/windrate-tools/schema/rateseries.schema.json" ]; then

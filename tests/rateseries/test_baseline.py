@@ -301,6 +301,12 @@ class Fingerprints(Comparison):
             # An absolute path inside the series' folder, relative to it.
             {"path": "caf\u00e9.dat", "bytes": 6, "sha256": hashlib.sha256(b"1 2 3\n").hexdigest()},
         ])
+        # Half a UTF-16 pair is no name: the test fails, the series goes on.
+        fake = self.fake_bin(profrate="printf '%s' '{\"program\": \"profrate\", \"inputs\": [\"a\\ud800\"]}'")
+        code, err, summary = self.run_series(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"),
+                                             "--bin", fake)
+        self.assertEqual((code, [t["verdict"] for t in summary["tests"]]), (3, ["failed", "not_judged"]), err)
+        self.assertIsNone(summary["tests"][0]["inputs"])
 
 
 if __name__ == "__main__":

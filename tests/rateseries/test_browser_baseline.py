@@ -101,8 +101,9 @@ class Comparison(BrowserCase):
     def test_each_test_shows_its_figures_before_and_after_and_its_inputs_collapsed(self):
         number = [t["name"] for t in self.summary["tests"]].index("w-05") + 1
         section = self.driver.find_element(By.ID, "test-%d" % number)
+        self.assertEqual(section.find_element(By.CSS_SELECTOR, "div.before-after p.caption").text,
+                         "Gegen die Basis: vorher bestanden, Eingaben geändert")
         table = section.find_element(By.CSS_SELECTOR, "table.before-after")
-        self.assertIn("vorher bestanden, Eingaben geändert", table.text)
         changes = self.tests["w-05"]["baseline"]["changes"]
         cells = [row.find_elements(By.CSS_SELECTOR, "th, td") for row in table.find_elements(By.TAG_NAME, "tr")]
         self.assertEqual([c.text for c in cells[0]], ["Kennzahl", "u", "v", "w"])
