@@ -239,6 +239,21 @@ GRIDFILE_AVX2 void checkRowAvx2(std::string_view line, const RuleRow& rule) {
   const auto numbers = static_cast<int>(rule.values.size());
   checkRowOf<true>(line, rule, numbers + 1);
   if (numbers > 0) checkRowOf<true>(line, rule, numbers);
+#ifdef GRIDFILE_FIELD_PAIRS
+  // A wind field's line as windrate's AVX2 build takes it: the height, then
+  // the three velocities from one vector where they end the line.
+  const char* p = line.data();
+  const char* const last = p + line.size();
+  double height = kUntouched;
+  if (gridfile::nextPointValue(p, last, height) != RowStatus::kOk) return;
+  double velocities[3] = {kUntouched, kUntouched, kUntouched};
+  if (gridfile::detail::tripleFields(p, last, velocities[0], velocities[1], velocities[2])) {
+    check(rule.values.size() == 4, "tripleFields read three values where the token rule has not");
+    for (std::size_t n = 0; n < 3; ++n) {
+      check(sameDouble(velocities[n], rule.values[n + 1]), "tripleFields read a value other than the token's");
+    }
+  }
+#endif
 }
 
 void checkRow(std::string_view line) {
