@@ -14,12 +14,22 @@ def threshold_text(threshold):
     return text if float(text) == threshold else repr(float(threshold))
 
 
+def telling_text(value, judged, digits, style="f"):
+    """`value` with `digits` decimals (style "f") or significant digits
+    ("g"), and more where these would make the text judged otherwise than
+    the value itself: `judged` maps a number to its verdict."""
+    verdict = judged(value)
+    for shown in range(digits, _MOST_DECIMALS + 1):
+        text = "%.*{}".format(style) % (shown, value)
+        if judged(float(text)) == verdict:
+            return text
+    return repr(float(value))
+
+
 def rate_text(rate, threshold=None, decimals=1):
     """`rate` with `decimals` decimals, and more where these would put it on
     the other side of `threshold` than the verdict (65.99 against 66 shows
     as 65.99, never as 66.0). Without a threshold: the plain rounding."""
-    for shown in range(decimals, _MOST_DECIMALS + 1):
-        text = "%.*f" % (shown, rate)
-        if threshold is None or (float(text) >= threshold) == (rate >= threshold):
-            return text
-    return repr(float(rate))
+    if threshold is None:
+        return "%.*f" % (decimals, rate)
+    return telling_text(rate, lambda x: x >= threshold, decimals)

@@ -10,7 +10,7 @@ from dataclasses import dataclass
 
 from rateplot.documents import shown_value
 from rateseries import facts, messages
-from rateseries.rates import threshold_text
+from rateseries.rates import telling_text, threshold_text
 from rateseries.metrics import Parameters
 
 AT_LEAST, AT_MOST, ABSOLUTE, RANGE = "at_least", "at_most", "absolute", "range"
@@ -165,8 +165,6 @@ def checks(test, figures):
 # The figures that are rates in percent, shown with decimals as the report
 # shows every hit rate; the others with significant digits.
 RATES = ("u", "v", "w", "hit_rate")
-# Past this many digits a double's text reads back as the double itself.
-_MOST_DIGITS = 17
 
 
 def value_text(check):
@@ -179,11 +177,8 @@ def value_text(check):
         return "–"
     rate = check["figure"] in RATES
     try:
-        for digits in range(1 if rate else 4, _MOST_DIGITS + 1):
-            text = ("%.*f" if rate else "%.*g") % (digits, value)
-            if _met(float(text), check["min"], check["max"]) == check["met"]:
-                return text
-        return repr(float(value))
+        return telling_text(value, lambda x: _met(x, check["min"], check["max"]), 1 if rate else 4,
+                            "f" if rate else "g")
     except OverflowError:
         # A document's integer past the floats, by its first digits.
         return shown_value(value)

@@ -2,4 +2,4 @@
 text for the figures and every output of the report (the overview, the
 test's section, junit.xml)."""
 
-from rateplot.rates import rate_text, threshold_text  # noqa: F401
+from rateplot.rates import rate_text, telling_text, threshold_text  # noqa: F401
