@@ -1,8 +1,8 @@
 """The comparison of the windrate tests with the baseline, readable at any
 count: one row per test, for u, v and w this run's hit rate as a bar and
 the baseline's as a dashed outline over it, with the change in points
-beside it; paged like the summary figure (series_figure.PAGE_SIZE tests a
-page, the same frame and rows)."""
+beside it; paged like the summary figure (the same frame and rows, as
+many a page as the caller asks)."""
 
 from matplotlib.lines import Line2D
 from matplotlib.patches import Patch, Rectangle
@@ -67,8 +67,8 @@ def _page(rows, heading, number, count, total):
     return figure
 
 
-def draw_pages(rows, heading=None):
+def draw_pages(rows, heading=None, page_size=series_figure.PAGE_SIZE):
     """The comparison of `rows` ((name, before rates, after rates, threshold)
-    each) as figures of at most series_figure.PAGE_SIZE rows, in their order."""
-    split = series_figure.pages(rows)
+    each) as figures of at most `page_size` rows, in their order."""
+    split = series_figure.pages(rows, page_size)
     return [_page(page, heading, n, len(split), len(rows)) for n, page in enumerate(split, 1)]

@@ -82,8 +82,9 @@ def summary(rows, heading):
     return [_svg(figure) for figure in series_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
 def comparison(rows, heading):
-    """The comparison figure's pages (comparison_figure's rows) as SVG."""
-    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading)]
+    """The comparison figure's pages (comparison_figure's rows) as SVG, each
+    fitting a printed page as the summary figure's do."""
+    return [_svg(figure) for figure in comparison_figure.draw_pages(rows, heading, printed_page_size(len(rows)))]
 
 
 _warm_up()

@@ -4,6 +4,7 @@ bar and the baseline's as a dashed outline, the change beside it, a note
 where neither compared anything, the thresholds, the legend, and the pages
 of at most PAGE_SIZE tests that grow with their rows as the summary's do."""
 
+import re
 import unittest
 
 import support  # noqa: F401  (puts the sources on the path)
@@ -83,6 +84,22 @@ class ComparisonFigure(unittest.TestCase):
                     self.assertEqual(figures[-1].texts[0].get_text(),
                                      "Vergleich mit der Basis (%d Tests, Seite 2 von 2)" % count)
         self.assertEqual(comparison_figure.draw_pages([]), [])
+
+    def test_report_pages_fit_a_printed_page_as_the_summary_does(self):
+        # The report's pages: printed, each must fit an A4 page with its
+        # heading, or the figure is split and a heading left alone.
+        from rateplot.series import SummaryRow
+        from rateseries import drawing
+        for count in (18, 19, 41):
+            with self.subTest(count):
+                rows = [("t%d" % n, {"u": 80.0}, {"u": 70.0}, 66.0) for n in range(count)]
+                pages = drawing.comparison(rows, None)
+                summary = drawing.summary([SummaryRow("t%d" % n, {"u": 70.0}, 66.0) for n in range(count)], None)
+                self.assertEqual(len(pages), len(summary))
+                for svg in pages:
+                    width, height = (float(re.search(rb'<svg[^>]* %s="([0-9.]+)pt"' % key, svg).group(1))
+                                     for key in (b"width", b"height"))
+                    self.assertLessEqual(height / width * drawing.PRINTED_WIDTH, drawing.PRINTED_HEIGHT)
 
 
 if __name__ == "__main__":
