@@ -6,12 +6,11 @@ same. With --max-drop a test that would count as good but whose hit rate
 (or FAC2, in points) fell by more than the allowed points is regressed."""
 
 import json
-import math
 import os
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import facts, messages, output, seriesfile, verdicts
+from rateseries import criteria, facts, messages, output, regular, seriesfile, verdicts
 
 # The figures --max-drop watches, by program, and the factor that makes
 # points of them.
@@ -46,10 +45,6 @@ class _NotSummary(Exception):
     pass
 
 
-def _is_number(value):
-    return isinstance(value, (int, float)) and not isinstance(value, bool) and math.isfinite(value)
-
-
 def _require(condition):
     if not condition:
         raise _NotSummary
@@ -64,7 +59,7 @@ def _inputs(entry):
     for item in inputs:
         _require(isinstance(item, dict) and isinstance(item.get("path"), str))
         size, digest = item.get("bytes"), item.get("sha256")
-        _require((size is None or (_is_number(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
+        _require((size is None or (criteria.real(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
         seen.append((item["path"], size, digest))
     return tuple(seen)
 
@@ -81,7 +76,7 @@ def _figures(program, figures):
     except (TypeError, AttributeError, IndexError, ValueError):
         raise _NotSummary from None
     _require(isinstance(values, dict))
-    _require(all(isinstance(k, str) and (v is None or _is_number(v)) for k, v in values.items()))
+    _require(all(isinstance(k, str) and (v is None or criteria.real(v)) for k, v in values.items()))
     return values
 
 
@@ -102,7 +97,7 @@ def read(given, max_drop):
     for one that cannot be read or is no summary of rateseries."""
     shown = messages.shown(os.fsdecode(given))
     try:
-        data = _summary_file(given).read_bytes()
+        data = regular.read_bytes(_summary_file(given))
     except OSError as e:
         raise messages.Failure(messages.BASELINE_UNREADABLE.format(path=shown, reason=e.strerror or e)) from None
     try:

@@ -48,8 +48,9 @@ class Judged:
     parameters: Parameters | None = None
 
 
-def _real(value):
-    # TOML integers have no bound: one past the floats is no finite number either.
+def real(value):
+    """Whether `value` is a finite number (no bool). Integers from TOML or
+    JSON have no bound: one past the floats is no finite number either."""
     if isinstance(value, bool) or not isinstance(value, (int, float)):
         return False
     try:
@@ -61,7 +62,7 @@ def _real(value):
 def _bound(value, kind, check, key):
     """A figure's bound as the series file gives it: its number, or (low, high)."""
     if isinstance(value, list):
-        if len(value) != 2 or not all(_real(v) for v in value):
+        if len(value) != 2 or not all(real(v) for v in value):
             check.fail(messages.BAD_RANGE, key=key)
         low, high = float(value[0]), float(value[1])
         if low > high:
@@ -69,14 +70,14 @@ def _bound(value, kind, check, key):
         return low, high
     if kind == RANGE:
         check.fail(messages.BAD_RANGE, key=key)
-    if not _real(value):
+    if not real(value):
         check.fail(messages.BAD_BOUND, key=key)
     return float(value)
 
 
 def _parameter(value, key, check, shown):
     low, high = PARAMETERS[key]
-    if not _real(value) or not low <= value <= high:
+    if not real(value) or not low <= value <= high:
         check.fail(messages.BAD_PARAMETER_RANGE if high < math.inf else messages.BAD_PARAMETER, key=shown,
                    low="%g" % low, high="%g" % high)
     return float(value)

@@ -9,7 +9,7 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, messages, output, tomllines, verdicts
+from rateseries import criteria, messages, output, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -106,7 +106,7 @@ class _Checker:
 def _parse(path):
     shown = messages.shown(os.fsdecode(path))
     try:
-        data = Path(path).read_bytes()
+        data = regular.read_bytes(path)
     except OSError as e:
         raise messages.Failure(messages.READ_FAILED.format(file=shown, reason=e.strerror or e)) from None
     try:

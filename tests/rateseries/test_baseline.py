@@ -206,6 +206,7 @@ class Refused(Case):
     def test_each_fault(self):
         root = self.series.root
         (root / "leer").mkdir()
+        os.mkfifo(root / "fifo")
         (root / "kein-json.json").write_text("{", encoding="utf-8")
         (root / "fremd.json").write_text('{"program": "windrate", "tests": []}', encoding="utf-8")
         earlier = json.loads((EARLIER / "summary.json").read_text(encoding="utf-8"))
@@ -215,6 +216,9 @@ class Refused(Case):
                 "components": {"u": {"compared": 90, "hits": 1, "hit_rate": "x"}}})]),
             "inputs": dict(earlier, tests=[dict(earlier["tests"][0], inputs=[{"path": 1}])]),
             "tests": dict(earlier, tests={}),
+            "huge": dict(earlier, tests=[dict(earlier["tests"][0], figures={
+                "components": {"u": {"compared": 90, "hits": 1, "hit_rate": 10 ** 400}}})]),
+            "bytes": dict(earlier, tests=[dict(earlier["tests"][0], inputs=[{"path": "a", "bytes": 10 ** 400}])]),
         }
         for name, doc in spoiled.items():
             (root / ("%s.json" % name)).write_text(json.dumps(doc), encoding="utf-8")
@@ -230,6 +234,12 @@ class Refused(Case):
             ("a rate that is no number", ("--baseline", "figure.json"), not_summary.format(path="figure.json")),
             ("an input without its path", ("--baseline", "inputs.json"), not_summary.format(path="inputs.json")),
             ("tests that are no list", ("--baseline", "tests.json"), not_summary.format(path="tests.json")),
+            ("a rate past the floats", ("--baseline", "huge.json"), not_summary.format(path="huge.json")),
+            ("a size past the floats", ("--baseline", "bytes.json"), not_summary.format(path="bytes.json")),
+            ("a FIFO, which has no writer", ("--baseline", "fifo"),
+             "rateseries: fifo: Basis kann nicht gelesen werden (keine reguläre Datei)\n"),
+            ("a device that never ends", ("--baseline", "/dev/zero"),
+             "rateseries: /dev/zero: Basis kann nicht gelesen werden (keine reguläre Datei)\n"),
             ("--max-drop alone", ("--max-drop", "5"),
              "rateseries: --max-drop braucht --baseline (rateseries --help)\n"),
         ] + [("--max-drop %s" % value, ("--baseline", EARLIER, "--max-drop", value),

@@ -2,6 +2,7 @@
 and the key (or tomllib's line and column), exit code 2, nothing run and
 nothing written; and what a good file makes of its folders and names."""
 
+import os
 import shutil
 import unittest
 
@@ -100,6 +101,12 @@ class BadSeriesFile(unittest.TestCase):
                                           "(No such file or directory)\n"))
         code, _, err = support.run(["windrate"], cwd=self.series.root)
         self.assertEqual((code, err), (2, "rateseries: windrate: Datei kann nicht gelesen werden (Is a directory)\n"))
+        # Neither a FIFO without a writer nor an endless device is waited for or read.
+        os.mkfifo(self.series.root / "fifo.toml")
+        for name in ("fifo.toml", "/dev/zero"):
+            code, _, err = support.run([name], cwd=self.series.root, timeout=20)
+            self.assertEqual((code, err), (2, "rateseries: %s: Datei kann nicht gelesen werden "
+                                              "(keine reguläre Datei)\n" % name))
 
 
 class Folders(unittest.TestCase):
