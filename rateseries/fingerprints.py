@@ -75,10 +75,12 @@ class Hasher:
             fd = os.open(name, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0))
         except OSError:
             return None, None
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            # Checked before the descriptor becomes a file object, which a folder cannot be.
+            os.close(fd)
+            return None, None
         with open(fd, "rb") as f:
-            info = os.fstat(fd)
-            if not stat.S_ISREG(info.st_mode):
-                return None, None
             key = (info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns)
             with self._lock:
                 if key in self._known:

@@ -292,7 +292,8 @@ class Fingerprints(Comparison):
         latin = root.joinpath(os.fsdecode(b"caf\xe9.dat"))
         latin.write_bytes(b"1 2 3\n")
         (root / "caf\u00e9.txt").write_bytes(b"4 5 6\n")
-        listed = ["profrate/./xx-001z.dmna", "fifo", "weg.dat", "caf\u00e9.dat", "caf\u00e9.txt",
+        (root / "kreis").symlink_to("kreis")
+        listed = ["profrate/./xx-001z.dmna", "fifo", "weg.dat", "profrate", "kreis", "caf\u00e9.dat", "caf\u00e9.txt",
                   str(root) + "/caf\u00e9.dat"]
         document = json.dumps({"program": "profrate", "version": "1.1.0", "folder": "profrate", "inputs": listed,
                                "error": {"exit_code": 1, "message": "kaputt"}})
@@ -305,6 +306,9 @@ class Fingerprints(Comparison):
             # Neither a FIFO nor a file gone since is read.
             {"path": "fifo", "bytes": None, "sha256": None},
             {"path": "weg.dat", "bytes": None, "sha256": None},
+            # Nor a folder, nor a symlink that leads to itself.
+            {"path": "profrate", "bytes": None, "sha256": None},
+            {"path": "kreis", "bytes": None, "sha256": None},
             # A name's bytes that are no UTF-8 come as ISO-8859-1; a UTF-8 name as itself.
             {"path": "caf\u00e9.dat", "bytes": 6, "sha256": hashlib.sha256(b"1 2 3\n").hexdigest()},
             {"path": "caf\u00e9.txt", "bytes": 6, "sha256": hashlib.sha256(b"4 5 6\n").hexdigest()},
