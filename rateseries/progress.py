@@ -62,7 +62,7 @@ class Progress:
             self.bar.close()
         shown = ", ".join("%d %s" % (count, verdicts.WORDS[v]) for v, count in verdicts.shown_counts(counts))
         say(CLOSING.format(total=self.total, counts=shown, seconds=time.monotonic() - self.start,
-                           report=messages.visible(str(report))))
+                           report=messages.shown(str(report))))
 
     def abandon(self):
         if self.bar is not None:

@@ -77,6 +77,10 @@ class FolderNames(Case):
                 self.assertEqual(code, 0, err)
                 self.assertEqual(support.summary(self.series.root / longest)["tests"][0]["verdict"], "not_judged")
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
+        # A name that is no UTF-8 reads in the closing line as in every other message: by ISO-8859-1.
+        code, _, err = support.run(["series.toml", "-o", os.fsdecode(b"o\x01\xff"), "--quiet"], cwd=self.series.root)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(err.endswith("; Bericht: o\\x01\u00ff/report.html\n"), err)
 
 
 class SeriesFile(Case):
