@@ -1,8 +1,11 @@
 #include "peakrate/maximum.h"
 
+#include <cstddef>
+
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
 #include "peakrate/case_grid.h"
+#include "peakrate/largest_cell.h"
 
 namespace {
 
@@ -18,22 +21,17 @@ CaseMaximum getMaximum(const std::string& caseFolder) {
   // Read in full although one value is used: a bad deviation file ends the run.
   const CaseGrid dd = readDeviation(gridfile::joinPath(caseFolder, kFileDev), cc.nx, cc.ny);
 
-  double maximum = 0.0;
-  int maxI = 0;
-  int maxJ = 0;
-  for (int i = 1; i <= cc.nx; ++i) {
-    for (int j = 1; j <= cc.ny; ++j) {
-      if (cc.at(i, j) > maximum) {
-        maximum = cc.at(i, j);
-        maxI = i;
-        maxJ = j;
-      }
-    }
-  }
-  if (maxI == 0) {
+  // The first cell in the order i, then j holds the maximum: the cells'
+  // own order in memory.
+  const std::size_t cells = static_cast<std::size_t>(cc.nx) * static_cast<std::size_t>(cc.ny);
+  const std::size_t first = firstLargestAboveZero(cc.cells.get(), cells);
+  if (first == cells) {
     throw gridfile::failure(gridfile::exit_code::kNoMaximum, "*** Kein Maximum in Datei \"%s\" gefunden!\n",
                             cncPath.c_str());
   }
+  const int maxI = static_cast<int>(first / static_cast<std::size_t>(cc.ny)) + 1;
+  const int maxJ = static_cast<int>(first % static_cast<std::size_t>(cc.ny)) + 1;
+  const double maximum = cc.at(maxI, maxJ);
   return {(maxI - 0.5) * cnc.delta + cnc.xmin, (maxJ - 0.5) * cnc.delta + cnc.ymin, maximum,
           dd.at(maxI, maxJ), maxI, maxJ};
 }
