@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "gridfile/failure.h"
+#include "gridfile/file_seek.h"
 #include "gridfile/inputs.h"
 
 namespace gridfile {
@@ -50,6 +51,20 @@ int LineReader::close() {
   return result;
 }
 
+void LineReader::seek(std::uint64_t offset) {
+  if (offset >= base_ && offset - base_ <= end_) {
+    begin_ = static_cast<std::size_t>(offset - base_);
+    scanned_ = 0;
+    return;
+  }
+  if (file_ == nullptr || !seekFile(file_, offset)) throw cannotRead(path_);
+  base_ = offset;
+  begin_ = 0;
+  end_ = 0;
+  scanned_ = 0;
+  atEnd_ = false;
+}
+
 bool LineReader::nextAcrossBlocks(std::string_view& line) {
   for (;;) {
     char* const start = buffer_.get() + begin_;
@@ -83,6 +98,7 @@ bool LineReader::fill() {
   const std::size_t rest = end_ - begin_;
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, rest);
+    base_ += begin_;
     begin_ = 0;
     end_ = rest;
   }

@@ -52,6 +52,14 @@ class LineReader {
     return nextAcrossBlocks(line);
   }
 
+  // The byte of the file at which the next line begins.
+  std::uint64_t offset() const { return base_ + begin_; }
+
+  // Goes back (or on) to byte `offset` of the file: the next line begins
+  // there. Within the bytes at hand nothing is read again; elsewhere a
+  // seek that fails throws cannotRead(path).
+  void seek(std::uint64_t offset);
+
   // Closes the file early; returns what fclose returned.
   int close();
 
@@ -90,6 +98,7 @@ class LineReader {
   std::FILE* file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
+  std::uint64_t base_ = 0;   // the file offset of the buffer's first byte
   std::size_t begin_ = 0;    // start of the unread part
   std::size_t scanned_ = 0;  // bytes after begin_ known to hold no line feed
   std::size_t end_ = 0;      // end of the bytes read

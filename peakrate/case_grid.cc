@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
+#include "gridfile/fixed_lines.h"
 #include "gridfile/key_line.h"
 #include "gridfile/line_reader.h"
 #include "gridfile/rows.h"
@@ -30,21 +32,27 @@ CaseGrid allocateGrid(int nx, int ny) {
   return grid;
 }
 
+// The values i = 1..nx of one row, each as store(i, value); deviations are
+// percentages and are stored as fractions.
+template <bool kPercent, bool kPairs, typename Store>
+[[gnu::always_inline]] inline gridfile::RowResult readScaledRow(std::string_view line, int nx, Store&& store) {
+  const auto scaled = [&](int i, double value) { store(i, kPercent ? value / 100.0 : value); };
+  if constexpr (kPairs) {
+    return gridfile::readRowInPairs(line, nx, scaled);
+  } else {
+    return gridfile::readRow(line, nx, scaled);
+  }
+}
+
 // Reads row j of the data part, the values i = 1..nx, each as
-// store(i, value); deviations are percentages and are stored as fractions.
+// store(i, value).
 template <bool kPercent, bool kPairs, typename Store>
 [[gnu::always_inline]] inline void readGridRow(gridfile::LineReader& reader, int j, int nx, Store&& store) {
   std::string_view line;
   if (!gridfile::nextDataLine(reader, line)) {
     throw gridfile::failure(exit_code::kEarlyEnd, "*** EOF f\xfcr j=%d gefunden!\n", j);
   }
-  const auto scaled = [&](int i, double value) { store(i, kPercent ? value / 100.0 : value); };
-  gridfile::RowResult result;
-  if constexpr (kPairs) {
-    result = gridfile::readRowInPairs(line, nx, scaled);
-  } else {
-    result = gridfile::readRow(line, nx, scaled);
-  }
+  const gridfile::RowResult result = readScaledRow<kPercent, kPairs>(line, nx, store);
   if (result.status == gridfile::RowStatus::kMissing) {
     throw gridfile::failure(exit_code::kMissing, "Datenelement (%d,%d) nicht gefunden!\n", result.column, j);
   }
@@ -60,6 +68,10 @@ template <bool kPercent, bool kPairs, typename Store>
 // a grid too wide for two of its rows in it is written row by row.
 constexpr std::size_t kWindowBytes = std::size_t{1} << 19;
 constexpr std::size_t kWindowRows = 16;
+// A part of the parallel read has a window of its own, half as large: its
+// rows still fill a cache line of each i at a time, and eight parts add
+// little to the memory of a run.
+constexpr std::size_t kPartWindowRows = 8;
 
 // Writes the `rows` rows of the window into the grid: row r holds j = top -
 // r, so the rows fill the cells j = top - rows + 1 .. top of each i, lowest
@@ -79,6 +91,67 @@ void fillCells(const double* window, std::size_t nx, std::size_t ny, double* cel
   }
 }
 
+// One row of the parallel read into `row`, the values i = 1..nx at row[0]..:
+// true when all are read, as readGridRow takes them; anything else is left
+// to readGridRow and its messages.
+template <bool kPercent, bool kPairs>
+[[gnu::always_inline]] inline bool readRowInto(std::string_view line, int nx, double* row) {
+  const auto store = [row](int i, double value) { row[i - 1] = value; };
+  return readScaledRow<kPercent, kPairs>(line, nx, store).status == gridfile::RowStatus::kOk;
+}
+
+using ReadRowInto = bool (*)(std::string_view line, int nx, double* row);
+
+template <bool kPercent>
+GRIDFILE_AVX2 bool readRowIntoAvx2(std::string_view line, int nx, double* row) {
+  return readRowInto<kPercent, true>(line, nx, row);
+}
+
+template <bool kPercent>
+bool readRowIntoBaseline(std::string_view line, int nx, double* row) {
+  return readRowInto<kPercent, false>(line, nx, row);
+}
+
+// The rows of a large grid in several threads, row n (j = ny - n) from
+// line n, when all ny lines have the length of the first, line feed
+// included; each part gathers its rows in a window of its own. True when
+// all were read that way. Else the reader stands at the first row again,
+// for the row loop to read them and tell what is wrong.
+bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_t windowRows, ReadRowInto readRow) {
+  const std::uint64_t start = reader.offset();
+  std::string_view line;
+  if (!reader.next(line)) return false;
+  const std::uint64_t length = reader.offset() - start;
+  const auto nx = static_cast<std::size_t>(grid.nx);
+  const auto ny = static_cast<std::size_t>(grid.ny);
+  double* const cells = grid.cells.get();
+  const gridfile::PartWork work = [=](std::size_t first, std::size_t count) -> gridfile::LineWork {
+    std::shared_ptr<double[]> window(gridfile::allocateArray<double>({windowRows, nx}).release());
+    if (!window) throw std::bad_alloc();
+    const std::size_t end = first + count;
+    // `top` is the line of the window's first row.
+    return [=, top = first](std::string_view text, std::size_t n) mutable {
+      const std::size_t r = n - top;
+      if (!readRow(text, static_cast<int>(nx), window.get() + r * nx)) return false;
+      const std::size_t rows = r + 1;
+      if (rows == windowRows || n + 1 == end) {
+        // Row r holds j = ny - (top + r); the cells count j from 1.
+        double* const lowest = cells + (ny - top - rows);
+        if (rows == kPartWindowRows) {
+          fillCells<kPartWindowRows>(window.get(), nx, ny, lowest);
+        } else {
+          fillCells(window.get(), nx, ny, lowest, rows);
+        }
+        top = n + 1;
+      }
+      return true;
+    };
+  };
+  const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, ny, length, work);
+  if (!read) reader.seek(start);
+  return read;
+}
+
 // The data part: rows j = ny down to 1, each holding the values i = 1..nx.
 // A parameter of the template, the scaling is decided once, not per value.
 template <bool kPercent, bool kPairs>
@@ -86,6 +159,8 @@ template <bool kPercent, bool kPairs>
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   const std::size_t windowRows = std::min(kWindowBytes / sizeof(double) / nx, kWindowRows);
+  const ReadRowInto readRow = kPairs ? &readRowIntoAvx2<kPercent> : &readRowIntoBaseline<kPercent>;
+  if (readRowsInParallel(reader, grid, std::clamp<std::size_t>(windowRows, 1, kPartWindowRows), readRow)) return;
   if (windowRows < 2) {
     for (int j = grid.ny; j >= 1; --j) {
       readGridRow<kPercent, kPairs>(reader, j, grid.nx, [&](int i, double value) { grid.at(i, j) = value; });

@@ -7,6 +7,7 @@
 #include "gridfile/allocate.h"
 #include "gridfile/exit_codes.h"
 #include "gridfile/failure.h"
+#include "gridfile/fixed_lines.h"
 #include "gridfile/key_line.h"
 #include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
@@ -116,15 +117,99 @@ Failure wrongLineCount() {
   return failure(exit_code::kLineCount, "Fehler in der Anzahl der Datenzeilen!\n");
 }
 
+// How reading the three velocities of an element line ended: kOk, or the
+// status of the s-th (1 to 3) that is missing or not readable.
+struct VelocitiesResult {
+  gridfile::RowStatus status;
+  int s;
+};
+
+// The three velocities behind the height at `p`, each read straight into
+// its member of `element`.
+template <bool kPairs>
+[[gnu::always_inline]] inline VelocitiesResult readVelocities(const char* p, const char* last, WndRec& element) {
+  using gridfile::RowStatus;
+#ifdef GRIDFILE_FIELD_PAIRS
+  // All three velocities from one vector where they end the line as three
+  // fields of " %10.3e"; else Vx and Vy from one where they are two.
+  if (kPairs && gridfile::detail::tripleFields(p, last, element.Vx, element.Vy, element.Vz)) {
+    return {RowStatus::kOk, 0};
+  }
+  if (kPairs && gridfile::detail::scientificPair(p, last, element.Vx, element.Vy)) {
+    p += 2 * gridfile::detail::kFieldLength;
+  } else {
+#endif
+    RowStatus status = gridfile::nextValue(p, last, element.Vx);
+    if (status != RowStatus::kOk) [[unlikely]] return {status, 1};
+    status = gridfile::nextValue(p, last, element.Vy);
+    if (status != RowStatus::kOk) [[unlikely]] return {status, 2};
+#ifdef GRIDFILE_FIELD_PAIRS
+  }
+#endif
+  const RowStatus status = gridfile::nextValue(p, last, element.Vz);
+  if (status != RowStatus::kOk) [[unlikely]] return {status, 3};
+  return {RowStatus::kOk, 0};
+}
+
+// One element line of the parallel read into `element`: true when it is
+// an element whose four values are all read, as the line loop below takes
+// it; anything else is left to that loop and its messages.
+template <bool kPairs>
+[[gnu::always_inline]] inline bool readElementLine(std::string_view line, WndRec& element) {
+  if (gridfile::isSeparator(line)) return false;
+  const char* const last = line.data() + line.size();
+  const char* p = line.data();
+  if (gridfile::nextPointValue(p, last, element.Z) != gridfile::RowStatus::kOk) return false;
+  return readVelocities<kPairs>(p, last, element).status == gridfile::RowStatus::kOk;
+}
+
+GRIDFILE_AVX2 bool readElementLineAvx2(std::string_view line, WndRec& element) {
+  return readElementLine<true>(line, element);
+}
+
+bool readElementLineBaseline(std::string_view line, WndRec& element) { return readElementLine<false>(line, element); }
+
+// The element lines of a large field in several threads, element n from
+// line n, when all of them have the length of the first, line feed
+// included. True when all were read that way: the reader then stands
+// behind the last. Else it stands at the first element line again, for
+// the line loop to read them all and tell what is wrong.
+template <bool kPairs>
+bool readElementsInParallel(gridfile::LineReader& reader, WindField& field) {
+  const std::uint64_t start = reader.offset();
+  std::string_view line;
+  if (!reader.next(line)) return false;
+  const std::uint64_t length = reader.offset() - start;
+  const std::size_t count = static_cast<std::size_t>(field.Nx + 1) * static_cast<std::size_t>(field.Ny + 1) *
+                            static_cast<std::size_t>(field.Nz + 1);
+  const auto readLine = kPairs ? &readElementLineAvx2 : &readElementLineBaseline;
+  WndRec* const elements = field.Wnd.get();
+  const gridfile::PartWork work = [readLine, elements](std::size_t, std::size_t) -> gridfile::LineWork {
+    return [readLine, elements](std::string_view text, std::size_t n) { return readLine(text, elements[n]); };
+  };
+  const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, count, length, work);
+  reader.seek(read ? start + count * length : start);
+  return read;
+}
+
 // The element lines, i outermost and k fastest, up to the end of the file or
 // a line beginning with '*'. The values are taken by the row loops'
-// nextValue, which reads a line from the LineReader a vector at a time.
+// nextValue, which reads a line from the LineReader a vector at a time. A
+// large field's elements may have been read in parallel: the loop then
+// goes on behind them with the counters of the last element, and what
+// follows in the file is checked by the same rules.
 template <bool kPairs>
 [[gnu::always_inline]] inline void readElementsOf(gridfile::LineReader& reader, WindField& field) {
   int i = 0;
   int j = 0;
   int k = -1;
   WndRec* element = field.Wnd.get();
+  if (readElementsInParallel<kPairs>(reader, field)) {
+    i = field.Nx;
+    j = field.Ny;
+    k = field.Nz;
+    element = nullptr;  // no line may be stored behind the last element
+  }
   std::string_view line;
   while (reader.next(line) && !gridfile::isSeparator(line)) {
     const char* const last = line.data() + line.size();
@@ -147,33 +232,15 @@ template <bool kPairs>
       throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", 0, i, j, k);
     }
     element->Z = first;
-    // The three velocities, each read straight into its member.
-    const auto take = [&](int s, double& target) {
-      const gridfile::RowStatus status = gridfile::nextValue(p, last, target);
-      if (status == gridfile::RowStatus::kOk) [[likely]] return;
-      if (status == gridfile::RowStatus::kMissing) {
-        throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", s, i, j, k);
-      }
-      throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", s, i, j, k);
-    };
-#ifdef GRIDFILE_FIELD_PAIRS
-    // All three velocities from one vector where they end the line as three
-    // fields of " %10.3e"; else Vx and Vy from one where they are two.
-    if (kPairs && gridfile::detail::tripleFields(p, last, element->Vx, element->Vy, element->Vz)) {
-      ++element;
-      continue;
+    const VelocitiesResult velocities = readVelocities<kPairs>(p, last, *element);
+    if (velocities.status == gridfile::RowStatus::kMissing) [[unlikely]] {
+      throw failure(exit_code::kMissing, "%d.tes Datenelement in (%d,%d,%d) nicht gefunden!\n", velocities.s, i, j,
+                    k);
     }
-    if (kPairs && gridfile::detail::scientificPair(p, last, element->Vx, element->Vy)) {
-      p += 2 * gridfile::detail::kFieldLength;
-    } else {
-      take(1, element->Vx);
-      take(2, element->Vy);
+    if (velocities.status == gridfile::RowStatus::kNotNumber) [[unlikely]] {
+      throw failure(exit_code::kNotNumber, "%d.tes Datenelement in (%d,%d,%d) nicht lesbar!\n", velocities.s, i, j,
+                    k);
     }
-#else
-    take(1, element->Vx);
-    take(2, element->Vy);
-#endif
-    take(3, element->Vz);
     ++element;
   }
   if (i != field.Nx || j != field.Ny || k != field.Nz) throw wrongLineCount();

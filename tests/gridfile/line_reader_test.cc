@@ -74,6 +74,36 @@ TEST(LineReaderTest, LinesOfEveryShortLength) {
   EXPECT_EQ(readAll(content + expected.back()), expected) << "a last line of 70 characters without a line feed";
 }
 
+TEST(LineReaderTest, SeeksBackToALineWithinAndBeyondItsBlock) {
+  // Lines of 100 bytes over four blocks: the offset of each line, and the
+  // same lines again after going back to one in the block at hand and to
+  // one read several blocks before.
+  std::string content;
+  for (int n = 0; n < 50000; ++n) {
+    std::string line = std::to_string(n);
+    line.resize(99, ' ');
+    content += line + "\n";
+  }
+  test_support::TestFolder folder;
+  LineReader reader(folder.write("f.txt", content).string());
+  std::string_view line;
+  EXPECT_EQ(reader.offset(), 0u);
+  for (int n = 0; n < 45000; ++n) ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(reader.offset(), 4'500'000u);
+  for (const std::uint64_t back : {std::uint64_t{4'499'900}, std::uint64_t{100}, std::uint64_t{4'999'900},
+                                   std::uint64_t{5'000'000}, std::uint64_t{0}}) {
+    reader.seek(back);
+    EXPECT_EQ(reader.offset(), back);
+    if (back == content.size()) {
+      EXPECT_FALSE(reader.next(line)) << "the end of the file";
+      continue;
+    }
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, content.substr(back, 99)) << back;
+    EXPECT_EQ(reader.offset(), back + 100);
+  }
+}
+
 TEST(LineReaderTest, AMissingFileCannotBeRead) {
   test_support::TestFolder folder;
   const std::string path = (folder.path() / "missing.dmna").string();
