@@ -137,17 +137,16 @@ template <bool kPairs>
   }
   if (kPairs && gridfile::detail::scientificPair(p, last, element.Vx, element.Vy)) {
     p += 2 * gridfile::detail::kFieldLength;
-  } else {
+  } else
 #endif
-    RowStatus status = gridfile::nextValue(p, last, element.Vx);
-    if (status != RowStatus::kOk) [[unlikely]] return {status, 1};
-    status = gridfile::nextValue(p, last, element.Vy);
-    if (status != RowStatus::kOk) [[unlikely]] return {status, 2};
-#ifdef GRIDFILE_FIELD_PAIRS
+  {
+    const RowStatus x = gridfile::nextValue(p, last, element.Vx);
+    if (x != RowStatus::kOk) [[unlikely]] return {x, 1};
+    const RowStatus y = gridfile::nextValue(p, last, element.Vy);
+    if (y != RowStatus::kOk) [[unlikely]] return {y, 2};
   }
-#endif
-  const RowStatus status = gridfile::nextValue(p, last, element.Vz);
-  if (status != RowStatus::kOk) [[unlikely]] return {status, 3};
+  const RowStatus z = gridfile::nextValue(p, last, element.Vz);
+  if (z != RowStatus::kOk) [[unlikely]] return {z, 3};
   return {RowStatus::kOk, 0};
 }
 

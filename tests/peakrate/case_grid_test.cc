@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "gridfile/failure.h"
@@ -50,6 +51,36 @@ TEST(CaseGridTest, EveryValueLandsInItsCell) {
         ASSERT_EQ(concentration.grid.at(i, j), i * 1000 + j) << size.nx << " x " << size.ny << " at " << i << "," << j;
         ASSERT_EQ(deviation.at(i, j), (i * 1000 + j) / 100.0) << size.nx << " x " << size.ny << " at " << i << "," << j;
       }
+    }
+  }
+}
+
+// A grid large enough to be read in several threads: rows of one length,
+// every value naming its cell, i * 10000 + j, so that a row put into the
+// wrong cells, or one left out at a part's or a window's end, shows.
+TEST(CaseGridTest, EveryValueOfALargeGridLandsInItsCell) {
+  constexpr int kNx = 1000;
+  constexpr int kNy = 3001;
+  std::string rows;
+  rows.reserve(std::size_t{kNy} * (9 * kNx + 1));
+  char field[16];
+  for (int j = kNy; j >= 1; --j) {
+    for (int i = 1; i <= kNx; ++i) {
+      std::snprintf(field, sizeof field, " %8d", i * 10000 + j);
+      rows += field;
+    }
+    rows += '\n';
+  }
+  test_support::TestFolder folder;
+  const std::string hghb = "hghb 1000 3001\n*\n";
+  const auto cnc = folder.write("z", "xmin 0\nymin 0\ndelta 1\n" + hghb + rows);
+  const auto dev = folder.write("s", hghb + rows);
+  const ConcentrationGrid concentration = readConcentration(cnc.string());
+  const CaseGrid deviation = readDeviation(dev.string(), kNx, kNy);
+  for (int i = 1; i <= kNx; ++i) {
+    for (int j = 1; j <= kNy; ++j) {
+      ASSERT_EQ(concentration.grid.at(i, j), i * 10000 + j) << i << "," << j;
+      ASSERT_EQ(deviation.at(i, j), (i * 10000 + j) / 100.0) << i << "," << j;
     }
   }
 }

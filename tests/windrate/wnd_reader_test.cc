@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "gridfile/failure.h"
@@ -56,6 +57,39 @@ TEST(ReadWndTest, ReadsHeaderAndElementsRelativeToLowb) {
         EXPECT_EQ(e.Vx, i + 0.5);
         EXPECT_EQ(e.Vy, j + 0.25);
         EXPECT_EQ(e.Vz, -k / 10.0);
+      }
+    }
+  }
+}
+
+// A field large enough to be read in several threads, its element lines of
+// one length as a model prints them, with line feeds and with carriage
+// returns before them: every element where it belongs, its values exact.
+TEST(ReadWndTest, EveryElementOfALargeFieldLandsInItsPlace) {
+  constexpr int kNx = 100;
+  constexpr int kNy = 100;
+  constexpr int kNz = 62;
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string content = "sequ \"i,j,k\"\nsize 16\nxmin 0\nymin 0\ndelta 10\nlowb 0 0 0\nhghb 100 100 62\n*\n";
+    content.reserve(content.size() + std::size_t{kNx + 1} * (kNy + 1) * (kNz + 1) * 42);
+    char line[64];
+    for (int i = 0; i <= kNx; ++i) {
+      for (int j = 0; j <= kNy; ++j) {
+        for (int k = 0; k <= kNz; ++k) {
+          std::snprintf(line, sizeof line, "%7.2f %10.3e %10.3e %10.3e%s", 10.0 * k, i * 1.0, j * 0.5, k * -0.25, end);
+          content += line;
+        }
+      }
+    }
+    TestFolder folder;
+    const WindField field = read(folder, content);
+    for (int i = 0; i <= kNx; ++i) {
+      for (int j = 0; j <= kNy; ++j) {
+        for (int k = 0; k <= kNz; ++k) {
+          const WndRec& e = field.at(i, j, k);
+          ASSERT_TRUE(e.Z == 10.0 * k && e.Vx == i && e.Vy == j * 0.5 && e.Vz == k * -0.25)
+              << i << "," << j << "," << k << ": " << e.Z << " " << e.Vx << " " << e.Vy << " " << e.Vz;
+        }
       }
     }
   }
