@@ -224,6 +224,14 @@ def main():
                   "fixed_fields": "".join(fixed_row(8, n) + "\n" for n in range(12))
                                   + wind_elements(1, 1, 3, levels=[-12.5, 0, 2.25, 1234.56], fixed_fields=True),
                   "long_line": long_line() + "%7.2f %10.3e %10.3e %10.3e" % (20.0, 1.5, -0.25, 1e-3)},
+        # A header line, then lines of one length: rows of fixed fields, the
+        # lines of a wind field (with and without a carriage return), and a
+        # file one line short of its count (the header's first byte odd).
+        "fixed_lines": {"rows": "hghb 4 12\n" + "".join(fixed_row(4, n) + "\n" for n in range(12)),
+                        "wind": "*\n" + wind_elements(1, 1, 3, levels=[-12.5, 0, 2.25, 1234.56], fixed_fields=True),
+                        "wind_crlf": "*\n" + wind_elements(1, 1, 1, fixed_fields=True).replace("\n", "\r\n"),
+                        "short": "1\n" + "".join(fixed_row(3, n) + "\n" for n in range(6)),
+                        "uneven": "*\n1 2 3\n4 5 6\n7 8\n9 10 11\n"},
     }
     for target, seeds in corpora.items():
         folder = ROOT / target

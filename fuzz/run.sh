@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the fuzz targets with clang in build-fuzz/ and runs each for SECONDS
 # (default 30) on its committed corpus in fuzz/corpus/.
-#   fuzz/run.sh [SECONDS [TARGET...]]      targets: lines wind_field reference
-#                                          profile_grids case_grids (default all)
+#   fuzz/run.sh [SECONDS [TARGET...]]      targets: lines fixed_lines wind_field
+#                                          reference profile_grids case_grids
+#                                          (default all)
 #   FUZZ_PARALLEL=1 fuzz/run.sh ...        the targets at the same time, one core each
 #   FUZZ_FORK=N fuzz/run.sh ...            N parallel jobs for each target
 #   FUZZ_MAX_LEN=BYTES fuzz/run.sh ...     the longest input (default 2 MiB)
@@ -14,7 +15,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-targets=${*:-lines wind_field reference profile_grids case_grids}
+targets=${*:-lines fixed_lines wind_field reference profile_grids case_grids}
 
 scripts/install-packages.sh build fuzz
 flags="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo"
