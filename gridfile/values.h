@@ -417,12 +417,14 @@ GRIDFILE_AVX2 inline bool scientificPair(const char* p, const char* last, double
     }
     values = _mm256_castpd256_pd128(products);
   }
-  // The signs (the minus lanes 1 and 12) moved to the values' sign bits.
-  const __m128i signs = _mm_and_si128(
+  // The signs (the minus lanes 1 and 12) moved to the top bytes of the
+  // values' lanes, and of those bytes' eight bits the highest shifted to the
+  // sign bit, the others out.
+  const __m128i signs = _mm_slli_epi64(
       _mm_shuffle_epi8(_mm256_castsi256_si128(minus), _mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone,
                                                                     1, kNone, kNone, kNone, kNone, kNone, kNone,
                                                                     kNone, 12)),
-      _mm_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
+      7);
   const __m128d signed_ = _mm_xor_pd(values, _mm_castsi128_pd(signs));
   first = _mm_cvtsd_f64(signed_);
   second = _mm_cvtsd_f64(_mm_unpackhi_pd(signed_, signed_));
@@ -446,6 +448,12 @@ inline constexpr TripleLanes kTripleDigits = tripleLanes("\0\0\xff\0\xff\xff\xff
 inline constexpr TripleLanes kTripleChars = tripleLanes("  0.000e+00");
 inline constexpr TripleLanes kTripleMinusChars = tripleLanes(" -0.000e-00");
 inline constexpr TripleLanes kTripleFold = tripleLanes("\0\0\0\0\0\0\0\x20\0\0\0");
+// The digits' zero and largest offset, 0 in the lanes of the mantissas'
+// signs, whose offsets are not used: constants not the same in every lane
+// stay operands in memory, where uniform ones would be broadcast again on
+// every line.
+inline constexpr TripleLanes kTripleZeros = tripleLanes("0" "\0" "000000000");
+inline constexpr TripleLanes kTripleNines = tripleLanes("\x09" "\0" "\x09\x09\x09\x09\x09\x09\x09\x09\x09");
 
 // The three velocities that end a line of a wind field, three fields of
 // " %10.3e" that fill `p`..`last` exactly (33 bytes): all three checked in one 32-byte mask (their
@@ -459,9 +467,10 @@ GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& 
                                        double& third) {
   if (last - p != 3 * kFieldLength) return false;
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i zeros = _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleZeros.lane));
   const __m256i offsets = _mm256_sub_epi8(bytes, zeros);
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
+  const __m256i isDigit = _mm256_cmpeq_epi8(
+      _mm256_min_epu8(offsets, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleNines.lane))), offsets);
   const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleMinusChars.lane)));
   const __m256i marks = _mm256_or_si256(
       _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleFold.lane))), _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleChars.lane))), minus);
@@ -502,7 +511,8 @@ GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& 
   const __m128i mantissas = _mm256_castsi256_si128(_mm256_add_epi32(gathered, seconds));
   const __m128i indices = _mm256_extracti128_si256(gathered, 1);
   __m256d values;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_min_epu32(indices, _mm_set1_epi32(44)), indices)) == 0xFFFF) {
+  // Lane 3 repeats the first index and need not be looked at again.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_min_epu32(indices, _mm_setr_epi32(44, 44, 44, -1)), indices)) == 0xFFFF) {
     // As exactProduct: multiplying by 1 and dividing by 1 are exact, so
     // the one operation that is not rounds correctly.
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -521,13 +531,14 @@ GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& 
            fieldValue(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 2)), _mm_extract_epi32(indices, 2) - 22,
                       (signs >> 22 & 1) != 0, p + 2 * kFieldLength, third);
   }
-  // The signs (the minus lanes 0, 11 and 22) moved to the values' sign bits.
-  const __m256i signs = _mm256_and_si256(
+  // The signs (the minus lanes 0, 11 and 22) moved to the values' sign
+  // bits, as in scientificPair.
+  const __m256i signs = _mm256_slli_epi64(
       _mm256_shuffle_epi8(minus, _mm256_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, 0, kNone, kNone,
                                                   kNone, kNone, kNone, kNone, kNone, 11, kNone, kNone, kNone, kNone,
                                                   kNone, kNone, kNone, 6, kNone, kNone, kNone, kNone, kNone, kNone,
                                                   kNone, kNone)),
-      _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
+      7);
   const __m256d signed_ = _mm256_xor_pd(values, _mm256_castsi256_pd(signs));
   const __m128d low = _mm256_castpd256_pd128(signed_);
   first = _mm_cvtsd_f64(low);
