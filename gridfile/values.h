@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "gridfile/field_powers.h"
 #include "gridfile/scan.h"
 #include "gridfile/tokens.h"
 #include "gridfile/vector_isa.h"
@@ -276,6 +277,60 @@ general:
 }
 #endif
 
+#ifdef __SSE2__
+// The value of the field of " %10.3e" at `field` from the mantissa and the
+// power that the vector found in it: exact, or by convertDecimal. False for
+// a power beyond the range of double.
+inline bool fieldValue(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, const char* field,
+                       double& value) {
+  if (power >= -22 && power <= 22) {
+    value = exactValue(mantissa, power, negative);
+    return true;
+  }
+  return convertDecimal(mantissa, power, negative, field + 2 - negative, field + kFieldLength, value).ok;
+}
+#endif
+
+#ifdef GRIDFILE_FIELD_PAIRS
+// mantissa * 10^power, correctly rounded, for up to four fields of
+// " %10.3e" side by side whose powers lie beyond the exact path: each
+// mantissa (below 2^14) times the power's three parts (kFieldPowers), the
+// two larger products exact, summed so that the sum's own rounding error
+// is known exactly (Fast2Sum). The true product lies within 2^-90 of the
+// sum of those two; where the error is not clearly below half the result's
+// last place, or the result is a power of two (where the places below are
+// finer), the lane is not certain. True with the values when every lane
+// of `lanes` (a mask of lanes 0 to 3) is certain; `indices` are power -
+// kFieldPowerSmallest, and the lanes outside `lanes` must hold indices of
+// the table too.
+GRIDFILE_AVX2 inline bool fieldProducts(__m128i mantissas, __m128i indices, int lanes, __m256d& values) {
+  const __m256d m = _mm256_cvtepi32_pd(mantissas);
+  // Masked gathers, which the compiler sees start from a value.
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d high = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFieldPowers.high, indices, all, 8);
+  const __m256d middle = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFieldPowers.middle, indices, all, 8);
+  const __m256d low = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFieldPowers.low, indices, all, 8);
+  const __m256d a = _mm256_mul_pd(m, high);
+  const __m256d t = _mm256_add_pd(_mm256_mul_pd(m, middle), _mm256_mul_pd(m, low));
+  const __m256d sum = _mm256_add_pd(a, t);
+  const __m256d error = _mm256_sub_pd(t, _mm256_sub_pd(sum, a));
+  // Half the last place of the sum, 2^-53 of its power of two, and a hair
+  // less, so that an error of 2^-90 cannot tip it.
+  const __m256i bits = _mm256_castpd_si256(sum);
+  const __m256i exponents = _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000));
+  const __m256d half = _mm256_castsi256_pd(_mm256_sub_epi64(exponents, _mm256_set1_epi64x(std::int64_t{53} << 52)));
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), error);
+  const __m256d certain = _mm256_cmp_pd(magnitude, _mm256_mul_pd(half, _mm256_set1_pd(1 - 0x1p-30)), _CMP_LT_OQ);
+  const __m256i powerOfTwo =
+      _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FFFFFFFFFFFFF)), _mm256_setzero_si256());
+  if ((_mm256_movemask_pd(_mm256_andnot_pd(_mm256_castsi256_pd(powerOfTwo), certain)) & lanes) != lanes) {
+    return false;
+  }
+  values = sum;
+  return true;
+}
+#endif
+
 #ifdef GRIDFILE_FIELD_PAIRS
 // Two fields of " %10.3e" side by side at `p`, and the byte behind them, in
 // one 32-byte vector: the checks of scientificField for both in one mask
@@ -342,38 +397,38 @@ GRIDFILE_AVX2 inline bool scientificPair(const char* p, const char* last, double
                                           _mm_unpacklo_epi32(_mm_shuffle_epi32(low, _MM_SHUFFLE(0, 0, 0, 1)), high));
   const int firstIndex = _mm_extract_epi32(low, 2);
   const int secondIndex = _mm_extract_epi32(high, 1);
+  // Both exact: the two products and quotients side by side; else both
+  // from the powers' parts, where that is certain.
+  __m128d values;
   if (_mm256_movemask_epi8(inTables) == -1) {
-    // Both exact: the two products and quotients side by side, then the
-    // signs (the minus lanes 1 and 12) moved to the values' sign bits.
-    const __m128d values = _mm_div_pd(
+    values = _mm_div_pd(
         _mm_mul_pd(_mm_cvtepi32_pd(mantissas), _mm_setr_pd(kFactors[firstIndex], kFactors[secondIndex])),
         _mm_setr_pd(kDivisors[firstIndex], kDivisors[secondIndex]));
-    const __m128i signs = _mm_and_si128(
-        _mm_shuffle_epi8(_mm256_castsi256_si128(minus), _mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone,
-                                                                      1, kNone, kNone, kNone, kNone, kNone, kNone,
-                                                                      kNone, 12)),
-        _mm_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
-    const __m128d signed_ = _mm_xor_pd(values, _mm_castsi128_pd(signs));
-    first = _mm_cvtsd_f64(signed_);
-    second = _mm_cvtsd_f64(_mm_unpackhi_pd(signed_, signed_));
-    return true;
-  }
-  const auto signs = static_cast<unsigned>(_mm256_movemask_epi8(minus));
-  const std::ptrdiff_t firstPower = firstIndex - 22;
-  const std::ptrdiff_t secondPower = secondIndex - 22;
-  const bool firstNegative = (signs & 1u << 1) != 0;
-  const bool secondNegative = (signs & 1u << 12) != 0;
-  const auto convert = [&](std::uint64_t mantissa, std::ptrdiff_t at, bool negative, const char* field,
-                           double& value) {
-    if (at >= -22 && at <= 22) {
-      value = exactValue(mantissa, at, negative);
-      return true;
+  } else {
+    constexpr int kShift = -22 - kFieldPowerSmallest;
+    __m256d products;
+    if (!fieldProducts(mantissas, _mm_setr_epi32(firstIndex + kShift, secondIndex + kShift, 0, 0), 0x3, products)) {
+      // One at a time, where the parts left a lane uncertain.
+      const auto signs = static_cast<unsigned>(_mm256_movemask_epi8(minus));
+      return fieldValue(static_cast<std::uint32_t>(_mm_cvtsi128_si32(mantissas)), firstIndex - 22,
+                        (signs & 1u << 1) != 0, p, first) &&
+             fieldValue(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 1)), secondIndex - 22,
+                        (signs & 1u << 12) != 0, p + kFieldLength, second);
     }
-    return convertDecimal(mantissa, at, negative, field + 2 - negative, field + kFieldLength, value).ok;
-  };
-  return convert(static_cast<std::uint32_t>(_mm_cvtsi128_si32(mantissas)), firstPower, firstNegative, p, first) &&
-         convert(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 1)), secondPower, secondNegative,
-                 p + kFieldLength, second);
+    values = _mm256_castpd256_pd128(products);
+  }
+  // The signs (the minus lanes 1 and 12) moved to the top bytes of the
+  // values' lanes, and of those bytes' eight bits the highest shifted to the
+  // sign bit, the others out.
+  const __m128i signs = _mm_slli_epi64(
+      _mm_shuffle_epi8(_mm256_castsi256_si128(minus), _mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                                    1, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                                    kNone, 12)),
+      7);
+  const __m128d signed_ = _mm_xor_pd(values, _mm_castsi128_pd(signs));
+  first = _mm_cvtsd_f64(signed_);
+  second = _mm_cvtsd_f64(_mm_unpackhi_pd(signed_, signed_));
+  return true;
 }
 #endif
 
@@ -393,6 +448,12 @@ inline constexpr TripleLanes kTripleDigits = tripleLanes("\0\0\xff\0\xff\xff\xff
 inline constexpr TripleLanes kTripleChars = tripleLanes("  0.000e+00");
 inline constexpr TripleLanes kTripleMinusChars = tripleLanes(" -0.000e-00");
 inline constexpr TripleLanes kTripleFold = tripleLanes("\0\0\0\0\0\0\0\x20\0\0\0");
+// The digits' zero and largest offset, 0 in the lanes of the mantissas'
+// signs, whose offsets are not used: constants not the same in every lane
+// stay operands in memory, where uniform ones would be broadcast again on
+// every line.
+inline constexpr TripleLanes kTripleZeros = tripleLanes("0" "\0" "000000000");
+inline constexpr TripleLanes kTripleNines = tripleLanes("\x09" "\0" "\x09\x09\x09\x09\x09\x09\x09\x09\x09");
 
 // The three velocities that end a line of a wind field, three fields of
 // " %10.3e" that fill `p`..`last` exactly (33 bytes): all three checked in one 32-byte mask (their
@@ -406,9 +467,10 @@ GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& 
                                        double& third) {
   if (last - p != 3 * kFieldLength) return false;
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i zeros = _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleZeros.lane));
   const __m256i offsets = _mm256_sub_epi8(bytes, zeros);
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
+  const __m256i isDigit = _mm256_cmpeq_epi8(
+      _mm256_min_epu8(offsets, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleNines.lane))), offsets);
   const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleMinusChars.lane)));
   const __m256i marks = _mm256_or_si256(
       _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleFold.lane))), _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleChars.lane))), minus);
@@ -448,39 +510,35 @@ GRIDFILE_AVX2 inline bool tripleFields(const char* p, const char* last, double& 
                                              _mm256_setzero_si256(), 0xFA);
   const __m128i mantissas = _mm256_castsi256_si128(_mm256_add_epi32(gathered, seconds));
   const __m128i indices = _mm256_extracti128_si256(gathered, 1);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_min_epu32(indices, _mm_set1_epi32(44)), indices)) != 0xFFFF) {
-    // A power beyond the exact path, as a plume's far field has them: the
-    // values one at a time, the exact ones as above.
+  __m256d values;
+  // Lane 3 repeats the first index and need not be looked at again.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_min_epu32(indices, _mm_setr_epi32(44, 44, 44, -1)), indices)) == 0xFFFF) {
+    // As exactProduct: multiplying by 1 and dividing by 1 are exact, so
+    // the one operation that is not rounds correctly.
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256d factors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFactors, indices, all, 8);
+    const __m256d divisors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kDivisors, indices, all, 8);
+    values = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(mantissas), factors), divisors);
+  } else if (!fieldProducts(mantissas, _mm_add_epi32(indices, _mm_set1_epi32(-22 - kFieldPowerSmallest)), 0x7,
+                            values)) {
+    // A power beyond the exact path, as a plume's far field has them, that
+    // its parts left uncertain: the values one at a time.
     const auto signs = static_cast<unsigned>(_mm256_movemask_epi8(minus));
-    const auto convert = [](int mantissa, int index, bool negative, const char* field, double& value) {
-      const std::ptrdiff_t power = index - 22;
-      if (power >= -22 && power <= 22) {
-        value = exactValue(static_cast<std::uint64_t>(mantissa), power, negative);
-        return true;
-      }
-      return convertDecimal(static_cast<std::uint64_t>(mantissa), power, negative, field + 2 - negative,
-                            field + kFieldLength, value)
-          .ok;
-    };
-    return convert(_mm_cvtsi128_si32(mantissas), _mm_cvtsi128_si32(indices), (signs & 1) != 0, p, first) &&
-           convert(_mm_extract_epi32(mantissas, 1), _mm_extract_epi32(indices, 1), (signs >> 11 & 1) != 0,
-                   p + kFieldLength, second) &&
-           convert(_mm_extract_epi32(mantissas, 2), _mm_extract_epi32(indices, 2), (signs >> 22 & 1) != 0,
-                   p + 2 * kFieldLength, third);
+    return fieldValue(static_cast<std::uint32_t>(_mm_cvtsi128_si32(mantissas)), _mm_cvtsi128_si32(indices) - 22,
+                      (signs & 1) != 0, p, first) &&
+           fieldValue(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 1)), _mm_extract_epi32(indices, 1) - 22,
+                      (signs >> 11 & 1) != 0, p + kFieldLength, second) &&
+           fieldValue(static_cast<std::uint32_t>(_mm_extract_epi32(mantissas, 2)), _mm_extract_epi32(indices, 2) - 22,
+                      (signs >> 22 & 1) != 0, p + 2 * kFieldLength, third);
   }
-  // As exactProduct: multiplying by 1 and dividing by 1 are exact, so the
-  // one operation that is not rounds correctly; then the signs (the minus
-  // lanes 0, 11 and 22) moved to the values' sign bits.
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const __m256d factors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kFactors, indices, all, 8);
-  const __m256d divisors = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kDivisors, indices, all, 8);
-  const __m256d values = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(mantissas), factors), divisors);
-  const __m256i signs = _mm256_and_si256(
+  // The signs (the minus lanes 0, 11 and 22) moved to the values' sign
+  // bits, as in scientificPair.
+  const __m256i signs = _mm256_slli_epi64(
       _mm256_shuffle_epi8(minus, _mm256_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, 0, kNone, kNone,
                                                   kNone, kNone, kNone, kNone, kNone, 11, kNone, kNone, kNone, kNone,
                                                   kNone, kNone, kNone, 6, kNone, kNone, kNone, kNone, kNone, kNone,
                                                   kNone, kNone)),
-      _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min()));
+      7);
   const __m256d signed_ = _mm256_xor_pd(values, _mm256_castsi256_pd(signs));
   const __m128d low = _mm256_castpd256_pd128(signed_);
   first = _mm_cvtsd_f64(low);

@@ -33,34 +33,44 @@ int getU(const WindField& field, double x, double y, double z, double& vx, doubl
                             kMaxLayers);
   }
 
-  // Level heights of the point's column, and the layer values of one component.
+  // Every level of the column must be flat. The heights of the levels and
+  // the layer values are needed only up to the level above the point's
+  // layer, which the interpolation below looks at last.
+  for (int k = 0; k <= nz; ++k) {
+    const double z00 = field.at(i - 1, j - 1, k).Z;
+    if (field.at(i, j - 1, k).Z != z00 || field.at(i - 1, j, k).Z != z00 || field.at(i, j, k).Z != z00) {
+      throw gridfile::failure(gridfile::exit_code::kCannotRead,
+                              "*** Auswertung nur f\xfcr ebenes Gel\xe4nde implementiert!\n");
+    }
+  }
   double levels[kMaxLayers + 1];
   double values[kMaxLayers + 1];
-  for (int k = 0; k <= nz; ++k) {
+  const auto level = [&](int k) {
     const double z00 = field.at(i - 1, j - 1, k).Z;
     const double z10 = field.at(i, j - 1, k).Z;
     const double z01 = field.at(i - 1, j, k).Z;
     const double z11 = field.at(i, j, k).Z;
-    if (z01 != z00 || z10 != z00 || z11 != z00) {
-      throw gridfile::failure(gridfile::exit_code::kCannotRead,
-                              "*** Auswertung nur f\xfcr ebenes Gel\xe4nde implementiert!\n");
-    }
-    levels[k] = z00 + (z10 - z00) * fx + (z01 - z00) * fy + fx * fy * (z00 + z11 - z10 - z01);
-  }
-
+    return z00 + (z10 - z00) * fx + (z01 - z00) * fy + fx * fy * (z00 + z11 - z10 - z01);
+  };
+  levels[0] = level(0);
   int layer = 1;
-  while (layer <= nz && !(levels[layer] - levels[0] >= z)) ++layer;
+  for (; layer <= nz; ++layer) {
+    levels[layer] = level(layer);
+    if (levels[layer] - levels[0] >= z) break;
+  }
   if (layer > nz) return kAboveTop;
+  const int top = layer < nz ? layer + 1 : nz;
+  if (top > layer) levels[top] = level(top);
 
   // The x component lies on the cell's west and east faces, the y component
   // on its south and north faces, the z component on the layer's levels.
-  for (int k = 1; k <= nz; ++k) {
+  for (int k = 1; k <= top; ++k) {
     const double a = field.at(i - 1, j, k).Vx;
     const double b = field.at(i, j, k).Vx;
     values[k] = a + (b - a) * fx;
   }
   const double ux = InterpolateVv(values, levels, z, nz);
-  for (int k = 1; k <= nz; ++k) {
+  for (int k = 1; k <= top; ++k) {
     const double a = field.at(i, j - 1, k).Vy;
     const double b = field.at(i, j, k).Vy;
     values[k] = a + (b - a) * fy;

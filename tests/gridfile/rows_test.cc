@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gridfile/field_powers.h"
 #include "gridfile/vector_isa.h"
 #include "tests/gridfile/token_rule.h"
 #include "tests/support/test_folder.h"
@@ -294,6 +296,103 @@ TEST(ReadRowTest, LinesOfAWindFieldAsTheTokenRuleReadsThem) {
     if (HasFatalFailure()) return;
   }
 }
+
+// The field " %10.3e" of a mantissa of four digits and an exponent of two,
+// as printf writes it, with its sign.
+std::string scientificField(int mantissa, int exponent, bool negative) {
+  char text[16];
+  std::snprintf(text, sizeof text, " %c%d.%03de%c%02d", negative ? '-' : ' ', mantissa / 1000, mantissa % 1000,
+                exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text;
+}
+
+TEST(ReadRowTest, EveryMantissaAtEveryPowerOfTheFieldInPairsAndThrees) {
+  // Every mantissa 0.000 to 9.999 at every exponent of two digits, so that
+  // every power of ten the pairs and the three velocities take from the
+  // vector, beyond the exact ones too, meets every mantissa, in either
+  // field of a pair and in each of the three, next to a value whose power
+  // is exact or beyond: every bit as the token rule gives it.
+  if (!hasAvx2()) GTEST_SKIP() << "the pairs and the three velocities are read so only with AVX2";
+  std::mt19937_64 random(2313);
+  const auto partner = [&] {
+    const int exponent = random() % 2 == 0 ? static_cast<int>(random() % 39) - 19 : static_cast<int>(random() % 199) - 99;
+    return scientificField(static_cast<int>(random() % 10000), exponent, random() % 2 == 0);
+  };
+  for (int exponent = -99; exponent <= 99; ++exponent) {
+    std::string row;
+    int count = 0;
+    for (int mantissa = 0; mantissa <= 9999; ++mantissa) {
+      const std::string field = scientificField(mantissa, exponent, random() % 2 == 0);
+      row += mantissa % 2 == 0 ? field + partner() : partner() + field;
+      count += 2;
+      std::string wind = "  12.50";
+      for (int i = 0; i < 3; ++i) wind += i == mantissa % 3 ? field : partner();
+      const PaddedLine line(wind);
+      expectAsTheTokenRule(readWind(line.view()), line.view(), 4);
+      if (HasFatalFailure()) return;
+    }
+    const PaddedLine line(row);
+    expectAsTheTokenRule(readPairs(line.view(), count), line.view(), count);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(FieldPowersTest, EachPowerIsTheNearestDoubleSplitAt39Bits) {
+  for (int power = detail::kFieldPowerSmallest; power <= detail::kFieldPowerLargest; ++power) {
+    const int n = power - detail::kFieldPowerSmallest;
+    const double high = detail::kFieldPowers.high[n];
+    const double middle = detail::kFieldPowers.middle[n];
+    const double low = detail::kFieldPowers.low[n];
+    const std::string text = "1e" + std::to_string(power);
+    EXPECT_EQ(high + middle, std::strtod(text.c_str(), nullptr)) << text;
+    std::uint64_t bits;
+    std::memcpy(&bits, &high, sizeof bits);
+    EXPECT_EQ(bits & 0x3FFF, 0u) << text;
+    // What is left lies within half a last place of the nearest double.
+    EXPECT_LE(std::abs(low), std::ldexp(high + middle, -53)) << text;
+  }
+}
+
+#ifdef GRIDFILE_FIELD_PAIRS
+GRIDFILE_AVX2 bool productsOf(int first, int firstPower, int second, int secondPower, int lanes, double (&values)[2]) {
+  __m256d products;
+  const bool certain =
+      detail::fieldProducts(_mm_setr_epi32(first, second, 0, 0),
+                            _mm_setr_epi32(firstPower - detail::kFieldPowerSmallest,
+                                           secondPower - detail::kFieldPowerSmallest, 0, 0),
+                            lanes, products);
+  if (certain) _mm_storeu_pd(values, _mm256_castpd256_pd128(products));
+  return certain;
+}
+
+TEST(FieldPowersTest, ProductsAreTakenOnlyWhereCertain) {
+  // A product that is a power of two has finer places below it than above,
+  // and a zero has no last place: neither is taken, whatever its partner;
+  // a lane outside the mask does not count.
+  if (!hasAvx2()) GTEST_SKIP() << "the products of the powers' parts are taken so only with AVX2";
+  const struct {
+    int first, firstPower, second, secondPower, lanes;
+    bool certain;
+    double values[2];
+  } cases[] = {
+      {1234, 0, 5, -30, 0x3, true, {1234, 5e-30}},
+      {8192, 0, 5, -30, 0x3, false, {}},
+      {8192, 0, 5, -30, 0x2, true, {8192, 5e-30}},
+      {0, -40, 9999, 96, 0x3, false, {}},
+      {0, -40, 9999, 96, 0x2, true, {0, 9999e96}},
+      {1, -102, 9999, -102, 0x3, true, {1e-102, 9999e-102}},
+  };
+  for (const auto& c : cases) {
+    double values[2] = {};
+    ASSERT_EQ(productsOf(c.first, c.firstPower, c.second, c.secondPower, c.lanes, values), c.certain) << c.first;
+    if (!c.certain) continue;
+    if ((c.lanes & 1) != 0) {
+      EXPECT_EQ(values[0], c.values[0]) << c.first;
+    }
+    EXPECT_EQ(values[1], c.values[1]) << c.second;
+  }
+}
+#endif
 
 TEST(ReadRowTest, TheNulRowsOfTheFaultReport) {
   // Hand-checked: the number ends at the NUL, the rest of the token is
