@@ -300,7 +300,7 @@ TEST(ReadRowTest, LinesOfAWindFieldAsTheTokenRuleReadsThem) {
 // The field " %10.3e" of a mantissa of four digits and an exponent of two,
 // as printf writes it, with its sign.
 std::string scientificField(int mantissa, int exponent, bool negative) {
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, " %c%d.%03de%c%02d", negative ? '-' : ' ', mantissa / 1000, mantissa % 1000,
                 exponent < 0 ? '-' : '+', std::abs(exponent));
   return text;
