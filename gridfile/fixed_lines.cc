@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,9 @@ namespace {
 // so that eight parts add little to the memory of a run.
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kMostParts = 8;
+// Longer lines are left to LineReader, so that the parts' blocks (and a
+// caller's window of rows) stay small whatever a grid's width.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -85,7 +89,8 @@ std::size_t partsFor(std::uint64_t bytes, std::uint64_t minPartBytes) {
 
 bool readFixedLines(const std::string& path, std::uint64_t offset, std::size_t count, std::size_t length,
                     const PartWork& work, std::uint64_t minPartBytes) {
-  if (length == 0 || count == 0) return false;
+  // Lines whose bytes or offsets cannot even be counted are none to read.
+  if (length == 0 || length > kLongestLine || count == 0 || length > (UINT64_MAX - offset) / count) return false;
   const std::size_t parts = std::min(partsFor(std::uint64_t{count} * length, minPartBytes), count);
   if (parts < 2) return false;
   std::atomic<bool> failed = false;

@@ -37,8 +37,9 @@ std::size_t partsFor(std::uint64_t bytes, std::uint64_t minPartBytes);
 // at byte `offset` of the file at `path`, in partsFor parts of contiguous
 // lines, one thread each, and hands every line to the work of its part.
 // Every line must end in its line feed and hold no other. True when every
-// line was read and taken. False when there are fewer than two parts, or a
-// line is not of that form, or a work refused a line, or the file could not
+// line was read and taken. False when there are fewer than two parts, or
+// the lines are longer than 1 MiB (they are left to LineReader), or a line
+// is not of that form, or a work refused a line, or the file could not
 // be opened or read in full, or anything threw, or a thread could not be
 // started: all parts then stop soon, and nothing escapes. The file is not
 // noted as an input of the run: its LineReader did that.

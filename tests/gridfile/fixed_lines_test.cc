@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <mutex>
@@ -180,6 +182,23 @@ TEST_F(FixedLinesTest, FewerThanTwoPartsAreNotRead) {
   EXPECT_EQ(partsFor(std::uint64_t{1} << 40, kPartBytes),
             std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
   EXPECT_EQ(partsFor(3 * kPartBytes - 1, kPartBytes), std::min<std::size_t>(2, std::thread::hardware_concurrency()));
+}
+
+// Lines longer than 1 MiB are left to LineReader, so that the parts' blocks
+// stay small; a count whose bytes cannot be counted reads nothing.
+TEST_F(FixedLinesTest, OverLongLinesAndUncountableBytesAreNotRead) {
+  test_support::TestFolder folder;
+  const std::size_t length = (std::size_t{1} << 20) + 2;
+  const std::string line = std::string(length - 1, '7') + "\n";
+  const std::string path = folder.write("wide.dmna", line + line + line).string();
+  std::atomic<int> lines = 0;
+  const PartWork work = [&](std::size_t, std::size_t) -> LineWork {
+    return [&](std::string_view, std::size_t) { return ++lines > 0; };
+  };
+  EXPECT_FALSE(readFixedLines(path, 0, 3, length, work, 1));
+  EXPECT_FALSE(readFixedLines(path, 0, SIZE_MAX / 4, 10, work, 1));
+  EXPECT_FALSE(readFixedLines(path, UINT64_MAX - 5, 2, 10, work, 1));
+  EXPECT_EQ(lines, 0);
 }
 
 TEST_F(FixedLinesTest, AMissingFileGivesUp) {
