@@ -27,7 +27,7 @@ using LineWork = std::function<bool(std::string_view line, std::size_t index)>;
 using PartWork = std::function<LineWork(std::size_t first, std::size_t count)>;
 
 // The least bytes a part is worth a thread of its own for.
-inline constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
+inline constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;
 
 // How many parts `bytes` of lines are read in: one a hardware thread, at
 // most eight, each at least `minPartBytes`. Below two it is not worth it.

@@ -13,8 +13,9 @@
 
 namespace {
 
-// 1000 x 2300 values of " %10.3e", 25 MB a file: three parts of the
-// parallel read on a machine with three hardware threads or more.
+// 1000 x 2300 values of " %10.3e", 25 MB a file: six parts of the
+// parallel read on a machine with six hardware threads, at least three
+// with three.
 constexpr int kNx = 1000;
 constexpr int kNy = 2300;
 constexpr std::size_t kRowLength = 11 * kNx + 1;

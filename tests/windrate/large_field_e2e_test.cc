@@ -17,8 +17,8 @@ namespace {
 using test_support::runProgram;
 using test_support::TestFolder;
 
-// 101 x 101 x 63 elements of 41 bytes, 26 MB: three parts of the parallel
-// read on a machine with three hardware threads or more.
+// 101 x 101 x 63 elements of 41 bytes, 26 MB: six parts of the parallel
+// read on a machine with six hardware threads, at least three with three.
 constexpr int kNx = 100;
 constexpr int kNy = 100;
 constexpr int kNz = 62;
