@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 #include "gridfile/file_seek.h"
 #include "gridfile/scan.h"
 
@@ -25,6 +27,9 @@ namespace {
 // so that eight parts add little to the memory of a run.
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kMostParts = 8;
+// A part's thread needs little stack: the scanners' frames and, for a
+// number beyond their fast paths, the full conversion's.
+constexpr std::size_t kStackBytes = std::size_t{256} << 10;
 // Longer lines are left to LineReader, so that the parts' blocks (and a
 // caller's window of rows) stay small whatever a grid's width.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
@@ -49,35 +54,81 @@ std::size_t lineFeeds(const char* bytes, std::size_t size) {
   return feeds + static_cast<std::size_t>(std::count(bytes + n, bytes + size, '\n'));
 }
 
-// One part: the lines first .. first + count - 1. False on anything that
-// is not the regular case; `stop` set by another part ends it early.
-bool readPart(const std::string& path, std::uint64_t offset, std::size_t first, std::size_t count,
-              std::size_t length, const PartWork& makeWork, const std::atomic<bool>& stop) {
-  const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+// What every part reads by: where the lines start, their length, how many
+// a block holds, and the flag a part that gives up sets for all.
+struct Lines {
+  std::uint64_t offset;
+  std::size_t length;
+  std::size_t blockLines;
+  std::atomic<bool> failed = false;
+};
+
+// One part: the lines first .. first + count - 1, from its own handle on
+// the file, through its own block and work. All of it is made before the
+// threads start, so that a part's thread allocates nothing: the C
+// library's allocator would give each thread an arena of its own, address
+// space that stays taken after the thread ends and that a later grid may
+// need under an address-space limit.
+struct Part {
+  File file;
+  std::unique_ptr<char[]> buffer;
+  LineWork work;
+  std::size_t first = 0;
+  std::size_t count = 0;
+  Lines* lines = nullptr;
+  pthread_t thread{};
+};
+
+Part makePart(const std::string& path, std::size_t first, std::size_t count, std::size_t blockLines,
+              std::size_t length, const PartWork& makeWork) {
+  Part part;
+  part.file.reset(std::fopen(path.c_str(), "rb"));
+  if (!part.file) return part;
   // The block buffer is ours: stdio's own would only add a second copy.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  if (!seekFile(file.get(), offset + std::uint64_t{first} * length)) return false;
-  const LineWork work = makeWork(first, count);
-  const std::size_t blockLines = std::max<std::size_t>(1, kBlockBytes / length);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(blockLines * length + kScanPadding);
-  for (std::size_t done = 0; done < count;) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    const std::size_t lines = std::min(blockLines, count - done);
-    const std::size_t bytes = lines * length;
-    if (std::fread(buffer.get(), 1, bytes, file.get()) != bytes) return false;
+  std::setvbuf(part.file.get(), nullptr, _IONBF, 0);
+  part.buffer = std::make_unique_for_overwrite<char[]>(blockLines * length + kScanPadding);
+  part.work = makeWork(first, count);
+  part.first = first;
+  part.count = count;
+  return part;
+}
+
+// Reads one part; false on anything that is not the regular case. A part
+// that another has given up for ends early.
+bool readPart(Part& part) {
+  const Lines& lines = *part.lines;
+  const std::size_t length = lines.length;
+  std::FILE* const file = part.file.get();
+  char* const buffer = part.buffer.get();
+  if (!seekFile(file, lines.offset + std::uint64_t{part.first} * length)) return false;
+  for (std::size_t done = 0; done < part.count;) {
+    if (lines.failed.load(std::memory_order_relaxed)) return false;
+    const std::size_t block = std::min(lines.blockLines, part.count - done);
+    const std::size_t bytes = block * length;
+    if (std::fread(buffer, 1, bytes, file) != bytes) return false;
     // What a scanner reads behind the last line is defined, as in LineReader.
-    std::memset(buffer.get() + bytes, 0, kScanPadding);
-    for (std::size_t n = 0; n < lines; ++n) {
+    std::memset(buffer + bytes, 0, kScanPadding);
+    for (std::size_t n = 0; n < block; ++n) {
       if (buffer[n * length + length - 1] != '\n') return false;
     }
-    if (lineFeeds(buffer.get(), bytes) != lines) return false;
-    for (std::size_t n = 0; n < lines; ++n) {
-      if (!work(std::string_view(buffer.get() + n * length, length - 1), first + done + n)) return false;
+    if (lineFeeds(buffer, bytes) != block) return false;
+    for (std::size_t n = 0; n < block; ++n) {
+      if (!part.work(std::string_view(buffer + n * length, length - 1), part.first + done + n)) return false;
     }
-    done += lines;
+    done += block;
   }
   return true;
+}
+
+// A part's thread. Nothing escapes it.
+void* runPart(void* argument) noexcept {
+  Part& part = *static_cast<Part*>(argument);
+  try {
+    if (readPart(part)) return nullptr;
+  } catch (...) {
+  }
+  part.lines->failed.store(true, std::memory_order_relaxed);
+  return nullptr;
 }
 
 }  // namespace
@@ -93,27 +144,35 @@ bool readFixedLines(const std::string& path, std::uint64_t offset, std::size_t c
   if (length == 0 || length > kLongestLine || count == 0 || length > (UINT64_MAX - offset) / count) return false;
   const std::size_t parts = std::min(partsFor(std::uint64_t{count} * length, minPartBytes), count);
   if (parts < 2) return false;
-  std::atomic<bool> failed = false;
-  const auto runPart = [&](std::size_t part) noexcept {
-    const std::size_t first = count / parts * part + std::min(part, count % parts);
-    const std::size_t lines = count / parts + (part < count % parts ? 1 : 0);
-    try {
-      if (readPart(path, offset, first, lines, length, work, failed)) return;
-    } catch (...) {
-    }
-    failed.store(true, std::memory_order_relaxed);
-  };
-  std::vector<std::thread> threads;
+  Lines lines{offset, length, std::max<std::size_t>(1, kBlockBytes / length)};
+  std::vector<Part> prepared;
   try {
-    threads.reserve(parts);
-    for (std::size_t part = 0; part < parts; ++part) threads.emplace_back(runPart, part);
+    prepared.reserve(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::size_t first = count / parts * part + std::min(part, count % parts);
+      const std::size_t size = count / parts + (part < count % parts ? 1 : 0);
+      prepared.push_back(makePart(path, first, size, lines.blockLines, length, work));
+      if (!prepared.back().file) return false;
+      prepared.back().lines = &lines;
+    }
   } catch (...) {
-    // A thread that could not be started (no memory for its stack, say):
-    // the ones running stop soon.
-    failed.store(true, std::memory_order_relaxed);
+    return false;
   }
-  for (std::thread& thread : threads) thread.join();
-  return !failed.load(std::memory_order_relaxed);
+  // Threads of a small stack of their own: the default of several MiB each
+  // is address space that the C library keeps for later threads.
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  std::size_t started = 0;
+  while (started < parts && pthread_create(&prepared[started].thread, &attributes, runPart, &prepared[started]) == 0) {
+    ++started;
+  }
+  pthread_attr_destroy(&attributes);
+  // A thread that could not be started (no address space for its stack,
+  // say): the ones running stop soon.
+  if (started < parts) lines.failed.store(true, std::memory_order_relaxed);
+  for (std::size_t part = 0; part < started; ++part) pthread_join(prepared[part].thread, nullptr);
+  return !lines.failed.load(std::memory_order_relaxed);
 }
 
 }  // namespace gridfile

@@ -22,8 +22,9 @@ namespace gridfile {
 using LineWork = std::function<bool(std::string_view line, std::size_t index)>;
 
 // Makes the work of the part that holds the lines first .. first + count - 1,
-// which gets them in this order; called in the part's own thread, so that
-// what a part needs for itself (a window of rows) is its own.
+// which gets them in this order; what a part needs for itself (a window of
+// rows) is its own. Called for every part before any starts: a part's
+// thread allocates nothing.
 using PartWork = std::function<LineWork(std::size_t first, std::size_t count)>;
 
 // The least bytes a part is worth a thread of its own for.
