@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -144,6 +146,12 @@ bool readFixedLines(const std::string& path, std::uint64_t offset, std::size_t c
   if (length == 0 || length > kLongestLine || count == 0 || length > (UINT64_MAX - offset) / count) return false;
   const std::size_t parts = std::min(partsFor(std::uint64_t{count} * length, minPartBytes), count);
   if (parts < 2) return false;
+  // Only a regular file that holds all the lines is opened again: a pipe
+  // would hand its bytes to whichever handle reads first, and an open of a
+  // FIFO whose writer has gone would wait for ever.
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
+  if (error || bytes < offset + std::uint64_t{count} * length) return false;
   Lines lines{offset, length, std::max<std::size_t>(1, kBlockBytes / length)};
   std::vector<Part> prepared;
   try {

@@ -39,6 +39,7 @@ std::size_t partsFor(std::uint64_t bytes, std::uint64_t minPartBytes);
 // lines, one thread each, and hands every line to the work of its part.
 // Every line must end in its line feed and hold no other. True when every
 // line was read and taken. False when there are fewer than two parts, or
+// the file is no regular file (a pipe, a device) or holds fewer bytes, or
 // the lines are longer than 1 MiB (they are left to LineReader), or a line
 // is not of that form, or a work refused a line, or the file could not
 // be opened or read in full, or anything threw, or a thread could not be

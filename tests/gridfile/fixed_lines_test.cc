@@ -1,9 +1,13 @@
 #include "gridfile/fixed_lines.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -199,6 +203,35 @@ TEST_F(FixedLinesTest, OverLongLinesAndUncountableBytesAreNotRead) {
   EXPECT_FALSE(readFixedLines(path, 0, SIZE_MAX / 4, 10, work, 1));
   EXPECT_FALSE(readFixedLines(path, UINT64_MAX - 5, 2, 10, work, 1));
   EXPECT_EQ(lines, 0);
+}
+
+// A FIFO whose writer has gone, as a wind field piped in leaves it once
+// its few lines are read: it is not opened again, which would wait for a
+// writer for ever (and with one, take its bytes from the program's own
+// handle). A writer that comes when somebody opens the FIFO tells.
+TEST_F(FixedLinesTest, AFifoIsNotOpenedAgain) {
+  test_support::TestFolder folder;
+  const std::string path = (folder.path() / "grid.dmna").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::atomic<bool> done = false;
+  std::atomic<bool> opened = false;
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        opened = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const PartWork work = [](std::size_t, std::size_t) -> LineWork {
+    return [](std::string_view, std::size_t) { return true; };
+  };
+  EXPECT_FALSE(readFixedLines(path, 0, kLines, kLength, work, kPartMinimum));
+  done = true;
+  writer.join();
+  EXPECT_FALSE(opened);
 }
 
 TEST_F(FixedLinesTest, AMissingFileGivesUp) {

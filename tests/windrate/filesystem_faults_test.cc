@@ -187,34 +187,47 @@ void feedFifo(const fs::path& path, const std::string& text, std::chrono::second
 // A data set that is a FIFO, fed once: the program reads it in one pass and
 // reports as on the regular file. A program that opened it a second time
 // would wait for a writer that has gone; the alarm ends such a run, so the
-// test fails instead of hanging.
-TEST(WindrateFilesystemFaults, DataSetFromAFifo) {
+// test fails instead of hanging. The wind field's header declares a grid
+// far larger than its lines, one that a regular file of that size would
+// have read in parallel parts, each opening the file again.
+TEST(WindrateFilesystemFaults, InputsFromAFifo) {
   constexpr auto kPatience = std::chrono::seconds(30);
-  for (const bool json : {false, true}) {
-    SCOPED_TRACE(json ? "--json" : "text");
-    ExampleCopy copy(kExample);
-    const std::vector<std::string> args = argsIn(json);
-    const std::string cwd = copy.folder.path().string();
-    const test_support::RunResult regular = test_support::runProgram(WINDRATE_BIN, args, cwd);
-    ASSERT_EQ(regular.exitCode, 0);
+  const struct {
+    const char* file;
+    const char* header;  // the wind field's grid line, when changed
+  } cases[] = {{"vdi.dat", nullptr}, {"wind.dmna", "hghb 300 300 40"}};
+  for (const auto& c : cases) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (json ? " --json" : " text"));
+      ExampleCopy copy(kExample);
+      if (c.header != nullptr) {
+        std::string wind = readText(copy.file("wind.dmna"));
+        wind.replace(wind.find("hghb 30 30 15"), 13, c.header);
+        test_support::writeText(copy.file("wind.dmna"), wind);
+      }
+      const std::vector<std::string> args = argsIn(json);
+      const std::string cwd = copy.folder.path().string();
+      const test_support::RunResult regular = test_support::runProgram(WINDRATE_BIN, args, cwd);
+      ASSERT_EQ(regular.exitCode, c.header == nullptr ? 0 : 6) << regular.out;
 
-    const std::string records = readText(copy.file("vdi.dat"));
-    fs::remove(copy.file("vdi.dat"));
-    ASSERT_EQ(mkfifo(copy.file("vdi.dat").c_str(), 0600), 0);
-    std::thread writer(feedFifo, copy.file("vdi.dat"), records, kPatience);
-    const fs::path out = copy.folder.path() / "out";
-    const pid_t pid = test_support::startProgram(WINDRATE_BIN, args, cwd, [&] {
-      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0) _exit(127);
-      dup2(fd, STDOUT_FILENO);
-      alarm(static_cast<unsigned>(kPatience.count()));
-    });
-    int status = 0;
-    waitpid(pid, &status, 0);
-    writer.join();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it waited for ever)";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readText(out), regular.out);
+      const std::string text = readText(copy.file(c.file));
+      fs::remove(copy.file(c.file));
+      ASSERT_EQ(mkfifo(copy.file(c.file).c_str(), 0600), 0);
+      std::thread writer(feedFifo, copy.file(c.file), text, kPatience);
+      const fs::path out = copy.folder.path() / "out";
+      const pid_t pid = test_support::startProgram(WINDRATE_BIN, args, cwd, [&] {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) _exit(127);
+        dup2(fd, STDOUT_FILENO);
+        alarm(static_cast<unsigned>(kPatience.count()));
+      });
+      int status = 0;
+      waitpid(pid, &status, 0);
+      writer.join();
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it waited for ever)";
+      EXPECT_EQ(WEXITSTATUS(status), regular.exitCode);
+      EXPECT_EQ(readText(out), regular.out);
+    }
   }
 }
 
