@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +14,8 @@
 #include <pthread.h>
 
 #include "gridfile/file_seek.h"
+#include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace gridfile {
 
@@ -40,21 +36,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The line feeds in `bytes`; with the last byte of every line a line feed,
-// as many as lines means that no line holds another.
-std::size_t lineFeeds(const char* bytes, std::size_t size) {
-  std::size_t feeds = 0;
-  std::size_t n = 0;
-#ifdef __SSE2__
-  const __m128i feed = _mm_set1_epi8('\n');
-  for (; n + 16 <= size; n += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
-    feeds += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)))));
-  }
-#endif
-  return feeds + static_cast<std::size_t>(std::count(bytes + n, bytes + size, '\n'));
-}
 
 // What every part reads by: where the lines start, their length, how many
 // a block holds, and the flag a part that gives up sets for all.
@@ -111,11 +92,10 @@ bool readPart(Part& part) {
     // What a scanner reads behind the last line is defined, as in LineReader.
     std::memset(buffer + bytes, 0, kScanPadding);
     for (std::size_t n = 0; n < block; ++n) {
-      if (buffer[n * length + length - 1] != '\n') return false;
-    }
-    if (lineFeeds(buffer, bytes) != block) return false;
-    for (std::size_t n = 0; n < block; ++n) {
-      if (!part.work(std::string_view(buffer + n * length, length - 1), part.first + done + n)) return false;
+      // The line's last byte is its line feed, and it holds no other.
+      const char* const line = buffer + n * length;
+      if (findLineFeed(line, line + length) != line + length - 1) return false;
+      if (!part.work(std::string_view(line, length - 1), part.first + done + n)) return false;
     }
     done += block;
   }

@@ -17,6 +17,32 @@
 
 namespace gridfile {
 
+// The first line feed in `first`..`last`, or null. The short lines of a
+// wind field are searched inline (it may read 31 bytes behind `last`, which
+// kScanPadding readable bytes behind every line allow); a longer line, and
+// the last bytes of a block, by memchr.
+inline const char* findLineFeed(const char* first, const char* last) {
+#ifdef __SSE2__
+  // The first 48 bytes in one step, three vectors whose masks are joined:
+  // a line of a wind field (about forty bytes) ends within them.
+  if (last - first >= 16) {
+    const __m128i feeds = _mm_set1_epi8('\n');
+    const auto feedsIn = [&](int offset) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + offset));
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds))));
+    };
+    const std::uint64_t found = feedsIn(0) | feedsIn(16) << 16 | feedsIn(32) << 32;
+    if (found != 0) {
+      const char* const feed = first + std::countr_zero(found);
+      return feed < last ? feed : nullptr;
+    }
+    first += 48;
+  }
+#endif
+  if (first >= last) return nullptr;
+  return static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(last - first)));
+}
+
 // Streams a text file line by line through one reusable block buffer.
 // A line is handed out as a view into the buffer, without its line feed,
 // valid until the next call; it is read whole whatever its length (the
@@ -66,31 +92,6 @@ class LineReader {
   const std::string& path() const { return path_; }
 
  private:
-  // The first line feed in `first`..`last`, or null. The short lines of a
-  // wind field are searched inline (it may read 31 bytes behind `last`); a
-  // longer line, and the last bytes of a block, by memchr.
-  static const char* findLineFeed(const char* first, const char* last) {
-#ifdef __SSE2__
-    // The first 48 bytes in one step, three vectors whose masks are joined:
-    // a line of a wind field (about forty bytes) ends within them.
-    if (last - first >= 16) {
-      const __m128i feeds = _mm_set1_epi8('\n');
-      const auto feedsIn = [&](int offset) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + offset));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds))));
-      };
-      const std::uint64_t found = feedsIn(0) | feedsIn(16) << 16 | feedsIn(32) << 32;
-      if (found != 0) {
-        const char* const feed = first + std::countr_zero(found);
-        return feed < last ? feed : nullptr;
-      }
-      first += 48;
-    }
-#endif
-    if (first >= last) return nullptr;
-    return static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(last - first)));
-  }
-
   bool nextAcrossBlocks(std::string_view& line);
   bool fill();
 
