@@ -80,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<LineResult> found(count);
   std::mutex mutex;
-  const gridfile::PartWork work = [&](std::size_t, std::size_t) -> gridfile::LineWork {
-    return [&](std::string_view line, std::size_t n) {
+  const gridfile::PartWork work = [&](std::size_t, std::size_t) -> gridfile::BlockWork {
+    return gridfile::eachLineTo([&](std::string_view line, std::size_t n) {
       LineResult result = resultOf(line);
       const std::lock_guard lock(mutex);
       check(n < count && !found[n].seen, "a line handed out twice or beyond the count");
       found[n] = std::move(result);
       return true;
-    };
+    });
   };
   const bool read = gridfile::readFixedLines(path, offset, count, length, work, 1);
   if (count < 2) {

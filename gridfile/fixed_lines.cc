@@ -14,7 +14,6 @@
 #include <pthread.h>
 
 #include "gridfile/file_seek.h"
-#include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 
 namespace gridfile {
@@ -55,7 +54,7 @@ struct Lines {
 struct Part {
   File file;
   std::unique_ptr<char[]> buffer;
-  LineWork work;
+  BlockWork work;
   std::size_t first = 0;
   std::size_t count = 0;
   Lines* lines = nullptr;
@@ -91,12 +90,7 @@ bool readPart(Part& part) {
     if (std::fread(buffer, 1, bytes, file) != bytes) return false;
     // What a scanner reads behind the last line is defined, as in LineReader.
     std::memset(buffer + bytes, 0, kScanPadding);
-    for (std::size_t n = 0; n < block; ++n) {
-      // The line's last byte is its line feed, and it holds no other.
-      const char* const line = buffer + n * length;
-      if (findLineFeed(line, line + length) != line + length - 1) return false;
-      if (!part.work(std::string_view(line, length - 1), part.first + done + n)) return false;
-    }
+    if (!part.work(buffer, block, length, part.first + done)) return false;
     done += block;
   }
   return true;

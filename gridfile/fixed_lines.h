@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "gridfile/line_reader.h"
 
 namespace gridfile {
 
@@ -15,17 +18,47 @@ namespace gridfile {
 // up, and the caller reads the whole data part again, one line after the
 // other, with the code that gives every message.
 
-// The work on one line: gets the line without its line feed (a carriage
-// return stays in it, as LineReader leaves it), with kScanPadding readable
-// bytes behind it, and its index among all the lines. False when the line
-// is not one the caller takes here.
-using LineWork = std::function<bool(std::string_view line, std::size_t index)>;
+// The work on one block of a part's lines: `count` lines of `length`
+// bytes, line feed included, from `block` on, the first of them line
+// `index` of all, with kScanPadding readable bytes behind the block. False
+// when a line is not one the caller takes here. One call a block, so that
+// the caller's loop over its lines (eachLine) is its own, inline.
+using BlockWork = std::function<bool(const char* block, std::size_t count, std::size_t length, std::size_t index)>;
 
 // Makes the work of the part that holds the lines first .. first + count - 1,
 // which gets them in this order; what a part needs for itself (a window of
 // rows) is its own. Called for every part before any starts: a part's
 // thread allocates nothing.
-using PartWork = std::function<LineWork(std::size_t first, std::size_t count)>;
+using PartWork = std::function<BlockWork(std::size_t first, std::size_t count)>;
+
+// True when the `length` bytes at `line` are a line of a block: its last
+// byte is its line feed, and its only one.
+[[gnu::always_inline]] inline bool isWholeLine(const char* line, std::size_t length) {
+  return findLineFeed(line, line + length) == line + length - 1;
+}
+
+// Hands each line of a block to take(line, index): without its line feed
+// (a carriage return stays in it, as LineReader leaves it), once it is
+// known to be a whole line. False as soon as a line is not, or take
+// refuses one.
+template <typename Take>
+[[gnu::always_inline]] inline bool eachLine(const char* block, std::size_t count, std::size_t length,
+                                            std::size_t index, Take&& take) {
+  for (std::size_t n = 0; n < count; ++n) {
+    const char* const line = block + n * length;
+    if (!isWholeLine(line, length) || !take(std::string_view(line, length - 1), index + n)) return false;
+  }
+  return true;
+}
+
+// A block work that hands each line to `take`, as eachLine does, through a
+// std::function: for lines few or slow enough that a call each costs
+// nothing that matters (the tests' and the fuzz target's).
+inline BlockWork eachLineTo(std::function<bool(std::string_view line, std::size_t index)> take) {
+  return [take = std::move(take)](const char* block, std::size_t count, std::size_t length, std::size_t index) {
+    return eachLine(block, count, length, index, take);
+  };
+}
 
 // The least bytes a part is worth a thread of its own for.
 inline constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;

@@ -125,26 +125,28 @@ bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   double* const cells = grid.cells.get();
-  const gridfile::PartWork work = [=](std::size_t first, std::size_t count) -> gridfile::LineWork {
+  const gridfile::PartWork work = [=](std::size_t first, std::size_t count) -> gridfile::BlockWork {
     std::shared_ptr<double[]> window(gridfile::allocateArray<double>({windowRows, nx}).release());
     if (!window) throw std::bad_alloc();
     const std::size_t end = first + count;
     // `top` is the line of the window's first row.
-    return [=, top = first](std::string_view text, std::size_t n) mutable {
-      const std::size_t r = n - top;
-      if (!readRow(text, static_cast<int>(nx), window.get() + r * nx)) return false;
-      const std::size_t rows = r + 1;
-      if (rows == windowRows || n + 1 == end) {
-        // Row r holds j = ny - (top + r); the cells count j from 1.
-        double* const lowest = cells + (ny - top - rows);
-        if (rows == kPartWindowRows) {
-          fillCells<kPartWindowRows>(window.get(), nx, ny, lowest);
-        } else {
-          fillCells(window.get(), nx, ny, lowest, rows);
+    return [=, top = first](const char* block, std::size_t lines, std::size_t size, std::size_t index) mutable {
+      return gridfile::eachLine(block, lines, size, index, [&](std::string_view text, std::size_t n) {
+        const std::size_t r = n - top;
+        if (!readRow(text, static_cast<int>(nx), window.get() + r * nx)) return false;
+        const std::size_t rows = r + 1;
+        if (rows == windowRows || n + 1 == end) {
+          // Row r holds j = ny - (top + r); the cells count j from 1.
+          double* const lowest = cells + (ny - top - rows);
+          if (rows == kPartWindowRows) {
+            fillCells<kPartWindowRows>(window.get(), nx, ny, lowest);
+          } else {
+            fillCells(window.get(), nx, ny, lowest, rows);
+          }
+          top = n + 1;
         }
-        top = n + 1;
-      }
-      return true;
+        return true;
+      });
     };
   };
   const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, ny, length, work);

@@ -129,17 +129,18 @@ struct VelocitiesResult {
 template <bool kPairs>
 [[gnu::always_inline]] inline VelocitiesResult readVelocities(const char* p, const char* last, WndRec& element) {
   using gridfile::RowStatus;
+  bool pair = false;
 #ifdef GRIDFILE_FIELD_PAIRS
   // All three velocities from one vector where they end the line as three
-  // fields of " %10.3e"; else Vx and Vy from one where they are two.
-  if (kPairs && gridfile::detail::tripleFields(p, last, element.Vx, element.Vy, element.Vz)) {
-    return {RowStatus::kOk, 0};
+  // fields of " %10.3e"; else Vx and Vy from one where they are two. Only
+  // the AVX2 build has them.
+  if constexpr (kPairs) {
+    if (gridfile::detail::tripleFields(p, last, element.Vx, element.Vy, element.Vz)) return {RowStatus::kOk, 0};
+    pair = gridfile::detail::scientificPair(p, last, element.Vx, element.Vy);
+    if (pair) p += 2 * gridfile::detail::kFieldLength;
   }
-  if (kPairs && gridfile::detail::scientificPair(p, last, element.Vx, element.Vy)) {
-    p += 2 * gridfile::detail::kFieldLength;
-  } else
 #endif
-  {
+  if (!pair) {
     const RowStatus x = gridfile::nextValue(p, last, element.Vx);
     if (x != RowStatus::kOk) [[unlikely]] return {x, 1};
     const RowStatus y = gridfile::nextValue(p, last, element.Vy);
@@ -162,11 +163,32 @@ template <bool kPairs>
   return readVelocities<kPairs>(p, last, element).status == gridfile::RowStatus::kOk;
 }
 
-GRIDFILE_AVX2 bool readElementLineAvx2(std::string_view line, WndRec& element) {
-  return readElementLine<true>(line, element);
+// A block of element lines of the parallel read, element n from line n;
+// the loop of gridfile::eachLine written out, so that no function without
+// the AVX2 build's target stands between it and the three velocities'
+// vector, which could then not be inlined into it.
+template <bool kPairs>
+[[gnu::always_inline]] inline bool readElementBlock(WndRec* elements, const char* block, std::size_t count,
+                                                    std::size_t length, std::size_t index) {
+  for (std::size_t n = 0; n < count; ++n) {
+    const char* const line = block + n * length;
+    if (!gridfile::isWholeLine(line, length) ||
+        !readElementLine<kPairs>(std::string_view(line, length - 1), elements[index + n])) {
+      return false;
+    }
+  }
+  return true;
 }
 
-bool readElementLineBaseline(std::string_view line, WndRec& element) { return readElementLine<false>(line, element); }
+GRIDFILE_AVX2 bool readElementBlockAvx2(WndRec* elements, const char* block, std::size_t count, std::size_t length,
+                                        std::size_t index) {
+  return readElementBlock<true>(elements, block, count, length, index);
+}
+
+bool readElementBlockBaseline(WndRec* elements, const char* block, std::size_t count, std::size_t length,
+                              std::size_t index) {
+  return readElementBlock<false>(elements, block, count, length, index);
+}
 
 // The element lines of a large field in several threads, element n from
 // line n, when all of them have the length of the first, line feed
@@ -181,10 +203,12 @@ bool readElementsInParallel(gridfile::LineReader& reader, WindField& field) {
   const std::uint64_t length = reader.offset() - start;
   const std::size_t count = static_cast<std::size_t>(field.Nx + 1) * static_cast<std::size_t>(field.Ny + 1) *
                             static_cast<std::size_t>(field.Nz + 1);
-  const auto readLine = kPairs ? &readElementLineAvx2 : &readElementLineBaseline;
+  const auto readBlock = kPairs ? &readElementBlockAvx2 : &readElementBlockBaseline;
   WndRec* const elements = field.Wnd.get();
-  const gridfile::PartWork work = [readLine, elements](std::size_t, std::size_t) -> gridfile::LineWork {
-    return [readLine, elements](std::string_view text, std::size_t n) { return readLine(text, elements[n]); };
+  const gridfile::PartWork work = [readBlock, elements](std::size_t, std::size_t) -> gridfile::BlockWork {
+    return [readBlock, elements](const char* block, std::size_t lines, std::size_t size, std::size_t index) {
+      return readBlock(elements, block, lines, size, index);
+    };
   };
   const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, count, length, work);
   reader.seek(read ? start + count * length : start);

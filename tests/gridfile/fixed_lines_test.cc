@@ -60,12 +60,12 @@ bool readAll(const std::string& content, Seen& seen,
              std::uint64_t partMinimum = kPartMinimum) {
   test_support::TestFolder folder;
   const std::string path = folder.write("grid.dmna", content).string();
-  const PartWork work = [&](std::size_t first, std::size_t count) -> LineWork {
+  const PartWork work = [&](std::size_t first, std::size_t count) -> BlockWork {
     {
       const std::lock_guard lock(seen.mutex);
       seen.parts.emplace_back(first, count);
     }
-    return [&seen, &take, next = first](std::string_view line, std::size_t index) mutable {
+    return eachLineTo([&seen, &take, next = first](std::string_view line, std::size_t index) mutable {
       // The parsers read whole words behind a line's end; the sanitizer
       // build tells when those bytes are not there.
       volatile char behind = 0;
@@ -78,7 +78,7 @@ bool readAll(const std::string& content, Seen& seen,
         ++seen.times[index];
       }
       return !take || take(line, index);
-    };
+    });
   };
   return readFixedLines(path, kHeader, kLines, kLength, work, partMinimum);
 }
@@ -172,9 +172,9 @@ TEST_F(FixedLinesTest, ALineTheWorkRefusesOrAThrowGivesUp) {
 TEST_F(FixedLinesTest, AWorkThatCannotBeMadeGivesUp) {
   test_support::TestFolder folder;
   const std::string path = folder.write("grid.dmna", regularFile()).string();
-  const PartWork work = [](std::size_t first, std::size_t) -> LineWork {
+  const PartWork work = [](std::size_t first, std::size_t) -> BlockWork {
     if (first == 10) throw std::bad_alloc();
-    return [](std::string_view, std::size_t) { return true; };
+    return eachLineTo([](std::string_view, std::size_t) { return true; });
   };
   EXPECT_FALSE(readFixedLines(path, kHeader, kLines, kLength, work, kPartMinimum));
 }
@@ -196,8 +196,8 @@ TEST_F(FixedLinesTest, OverLongLinesAndUncountableBytesAreNotRead) {
   const std::string line = std::string(length - 1, '7') + "\n";
   const std::string path = folder.write("wide.dmna", line + line + line).string();
   std::atomic<int> lines = 0;
-  const PartWork work = [&](std::size_t, std::size_t) -> LineWork {
-    return [&](std::string_view, std::size_t) { return ++lines > 0; };
+  const PartWork work = [&](std::size_t, std::size_t) -> BlockWork {
+    return eachLineTo([&](std::string_view, std::size_t) { return ++lines > 0; });
   };
   EXPECT_FALSE(readFixedLines(path, 0, 3, length, work, 1));
   EXPECT_FALSE(readFixedLines(path, 0, SIZE_MAX / 4, 10, work, 1));
@@ -225,8 +225,8 @@ TEST_F(FixedLinesTest, AFifoIsNotOpenedAgain) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  const PartWork work = [](std::size_t, std::size_t) -> LineWork {
-    return [](std::string_view, std::size_t) { return true; };
+  const PartWork work = [](std::size_t, std::size_t) -> BlockWork {
+    return eachLineTo([](std::string_view, std::size_t) { return true; });
   };
   EXPECT_FALSE(readFixedLines(path, 0, kLines, kLength, work, kPartMinimum));
   done = true;
@@ -236,8 +236,8 @@ TEST_F(FixedLinesTest, AFifoIsNotOpenedAgain) {
 
 TEST_F(FixedLinesTest, AMissingFileGivesUp) {
   test_support::TestFolder folder;
-  const PartWork work = [](std::size_t, std::size_t) -> LineWork {
-    return [](std::string_view, std::size_t) { return true; };
+  const PartWork work = [](std::size_t, std::size_t) -> BlockWork {
+    return eachLineTo([](std::string_view, std::size_t) { return true; });
   };
   EXPECT_FALSE(readFixedLines((folder.path() / "missing").string(), 0, kLines, kLength, work, kPartMinimum));
 }
