@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <pthread.h>
 
 #include "gridfile/file_seek.h"
+#include "gridfile/mapped_memory.h"
 #include "gridfile/scan.h"
 
 namespace gridfile {
@@ -25,8 +27,14 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kMostParts = 8;
 // A part's thread needs little stack: the scanners' frames and, for a
-// number beyond their fast paths, the full conversion's.
+// number beyond their fast paths, the full conversion's. A multiple of the
+// page size, it lies at the start of the part's memory, its block behind.
 constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+#ifdef _WIN32
+constexpr std::size_t kStackInMemory = 0;  // the system maps a thread's stack
+#else
+constexpr std::size_t kStackInMemory = kStackBytes;
+#endif
 // Longer lines are left to LineReader, so that the parts' blocks (and a
 // caller's window of rows) stay small whatever a grid's width.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
@@ -53,7 +61,8 @@ struct Lines {
 // need under an address-space limit.
 struct Part {
   File file;
-  std::unique_ptr<char[]> buffer;
+  MappedMemory memory;  // the thread's stack (not on Windows), then the block
+  char* buffer = nullptr;
   BlockWork work;
   std::size_t first = 0;
   std::size_t count = 0;
@@ -68,7 +77,9 @@ Part makePart(const std::string& path, std::size_t first, std::size_t count, std
   if (!part.file) return part;
   // The block buffer is ours: stdio's own would only add a second copy.
   std::setvbuf(part.file.get(), nullptr, _IONBF, 0);
-  part.buffer = std::make_unique_for_overwrite<char[]>(blockLines * length + kScanPadding);
+  part.memory = mapMemory(kStackInMemory + blockLines * length + kScanPadding);
+  if (!part.memory) throw std::bad_alloc();
+  part.buffer = part.memory.get() + kStackInMemory;
   part.work = makeWork(first, count);
   part.first = first;
   part.count = count;
@@ -81,7 +92,7 @@ bool readPart(Part& part) {
   const Lines& lines = *part.lines;
   const std::size_t length = lines.length;
   std::FILE* const file = part.file.get();
-  char* const buffer = part.buffer.get();
+  char* const buffer = part.buffer;
   if (!seekFile(file, lines.offset + std::uint64_t{part.first} * length)) return false;
   for (std::size_t done = 0; done < part.count;) {
     if (lines.failed.load(std::memory_order_relaxed)) return false;
@@ -140,16 +151,23 @@ bool readFixedLines(const std::string& path, std::uint64_t offset, std::size_t c
   } catch (...) {
     return false;
   }
-  // Threads of a small stack of their own: the default of several MiB each
-  // is address space that the C library keeps for later threads.
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kStackBytes);
+  // Threads of a small stack of their own, in the part's memory: the
+  // default of several MiB each is address space that the C library keeps
+  // for later threads.
+  const auto start = [](Part& part) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+#ifdef _WIN32
+    bool ready = pthread_attr_setstacksize(&attributes, kStackBytes) == 0;
+#else
+    bool ready = pthread_attr_setstack(&attributes, part.memory.get(), kStackBytes) == 0;
+#endif
+    ready = ready && pthread_create(&part.thread, &attributes, runPart, &part) == 0;
+    pthread_attr_destroy(&attributes);
+    return ready;
+  };
   std::size_t started = 0;
-  while (started < parts && pthread_create(&prepared[started].thread, &attributes, runPart, &prepared[started]) == 0) {
-    ++started;
-  }
-  pthread_attr_destroy(&attributes);
+  while (started < parts && start(prepared[started])) ++started;
   // A thread that could not be started (no address space for its stack,
   // say): the ones running stop soon.
   if (started < parts) lines.failed.store(true, std::memory_order_relaxed);

@@ -13,6 +13,7 @@
 #include "gridfile/fixed_lines.h"
 #include "gridfile/key_line.h"
 #include "gridfile/line_reader.h"
+#include "gridfile/mapped_memory.h"
 #include "gridfile/rows.h"
 #include "gridfile/scan.h"
 #include "gridfile/vector_isa.h"
@@ -126,8 +127,11 @@ bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_
   const auto ny = static_cast<std::size_t>(grid.ny);
   double* const cells = grid.cells.get();
   const gridfile::PartWork work = [=](std::size_t first, std::size_t count) -> gridfile::BlockWork {
-    std::shared_ptr<double[]> window(gridfile::allocateArray<double>({windowRows, nx}).release());
-    if (!window) throw std::bad_alloc();
+    gridfile::MappedMemory mapped = gridfile::mapMemory(windowRows * nx * sizeof(double));
+    if (!mapped) throw std::bad_alloc();
+    const gridfile::MappedDeleter unmap = mapped.get_deleter();
+    const std::shared_ptr<double[]> window(reinterpret_cast<double*>(mapped.release()),
+                                           [unmap](double* memory) { unmap(reinterpret_cast<char*>(memory)); });
     const std::size_t end = first + count;
     // `top` is the line of the window's first row.
     return [=, top = first](const char* block, std::size_t lines, std::size_t size, std::size_t index) mutable {

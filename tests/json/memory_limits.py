@@ -84,6 +84,33 @@ def windrate_folder(root, points=150000):
     return ["T", "w.dmna", "v.dat", "-l"]
 
 
+def peakrate_large_folder(root, line_loop):
+    """A case of two grids of 500 x 2000 values of " %10.3e", 11 MB each, read
+    in parallel parts on a machine of two or more hardware threads; with
+    `line_loop` their first rows are a blank longer, so that the rows are
+    not all of one length and are read one after the other."""
+    folder = os.path.join(root, "T")
+    for case in ("ohne", "lee", "luv"):
+        os.makedirs(os.path.join(folder, case))
+    first = " " if line_loop else ""
+    rows = {
+        "z": "".join("".join(" %10.3e" % (1.0 / (1.0 + ((i - 300) ** 2 + (j - 1700) ** 2) * 1e-3))
+                             for i in range(1, 501)) + "\n" for j in range(2000, 0, -1)),
+        "s": "".join("".join(" %10.3e" % (1.0 + (3 * i + j) % 50) for i in range(1, 501)) + "\n"
+                     for j in range(2000, 0, -1)),
+    }
+    heads = {"z": "xmin -500\nymin -1000\ndelta 1\nhghb 500 2000\n*\n", "s": "hghb 500 2000\n*\n"}
+    for kind in ("z", "s"):
+        with open(os.path.join(folder, "ohne", "xx-j00%s.dmna" % kind), "w") as f:
+            f.write(heads[kind] + first + rows[kind])
+    for case in ("lee", "luv"):
+        with open(os.path.join(folder, case, "xx-j00z.dmna"), "w") as f:
+            f.write("xmin 0\nymin 0\ndelta 10\nhghb 2 2\n*\n0.2 0.1\n0.4 0.3\n")
+        with open(os.path.join(folder, case, "xx-j00s.dmna"), "w") as f:
+            f.write("hghb 2 2\n*\n9 9\n3 9\n")
+    return ["T"]
+
+
 class MemoryLimits(unittest.TestCase):
     binary_dir = None
 
@@ -192,6 +219,23 @@ class MemoryLimits(unittest.TestCase):
         shutil.copytree(os.path.join(EXAMPLES, "profrate"), os.path.join(self.root, "profrate"))
         kinds = self.scan("profrate", ["profrate"], self.root)
         self.assertTrue({"early", None} <= kinds, kinds)
+
+    def test_parallel_read_takes_no_more_than_the_row_loop(self):
+        """A large grid read in parallel parts leaves the grids read behind
+        it as much address space as the row loop does: the least limit of a
+        complete run is the same (within a few pages), and so is the report."""
+        binary = os.path.join(self.binary_dir, "peakrate")
+        outcomes = []
+        for line_loop in (True, False):
+            root = os.path.join(self.root, "row-loop" if line_loop else "parallel")
+            os.mkdir(root)
+            command = [binary] + peakrate_large_folder(root, line_loop)
+            code, want, err = run(command, root, 0)
+            self.assertEqual((code, err), (0, b""), line_loop)
+            outcomes.append((least(command, root, lambda o: o[0] == 0, 1 << 20, 1 << 31, 4096), want))
+        (row_loop, row_report), (parallel, parallel_report) = outcomes
+        self.assertEqual(parallel_report, row_report)
+        self.assertLessEqual(parallel, row_loop + 4 * 4096, (row_loop, parallel))
 
     def test_peakrate(self):
         shutil.copytree(os.path.join(EXAMPLES, "peakrate"), os.path.join(self.root, "peakrate"))
