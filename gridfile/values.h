@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "gridfile/field_powers.h"
 #include "gridfile/scan.h"
@@ -296,10 +295,10 @@ inline bool fieldValue(std::uint64_t mantissa, std::ptrdiff_t power, bool negati
 // " %10.3e" side by side whose powers lie beyond the exact path: each
 // mantissa (below 2^14) times the power's three parts (kFieldPowers), the
 // two larger products exact, summed so that the sum's own rounding error
-// is known exactly (Fast2Sum). The true product lies within 2^-90 of the
-// sum of those two; where the error is not clearly below half the result's
-// last place, or the result is a power of two (where the places below are
-// finer), the lane is not certain. True with the values when every lane
+// is known exactly (Fast2Sum): the true product differs from the sum plus
+// that error by less than 2^-90 of its value. Where the error is not
+// clearly below half the sum's last place, or the sum is a power of two
+// (where the places below are finer), the lane is not certain. True with the values when every lane
 // of `lanes` (a mask of lanes 0 to 3) is certain; `indices` are power -
 // kFieldPowerSmallest, and the lanes outside `lanes` must hold indices of
 // the table too.
