@@ -60,6 +60,18 @@ inline BlockWork eachLineTo(std::function<bool(std::string_view line, std::size_
   };
 }
 
+// The length, line feed included, of the next line of `reader`, which it
+// reads: the length that every line of a data part must have for
+// readFixedLines to take it. 0 when no line is left, or the last one has
+// no line feed.
+inline std::size_t nextLineLength(LineReader& reader) {
+  const std::uint64_t start = reader.offset();
+  std::string_view line;
+  if (!reader.next(line)) return 0;
+  const std::uint64_t length = reader.offset() - start;
+  return length == line.size() + 1 ? static_cast<std::size_t>(length) : 0;
+}
+
 // The least bytes a part is worth a thread of its own for.
 inline constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;
 

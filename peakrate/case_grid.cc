@@ -120,9 +120,7 @@ bool readRowIntoBaseline(std::string_view line, int nx, double* row) {
 // for the row loop to read them and tell what is wrong.
 bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_t windowRows, ReadRowInto readRow) {
   const std::uint64_t start = reader.offset();
-  std::string_view line;
-  if (!reader.next(line)) return false;
-  const std::uint64_t length = reader.offset() - start;
+  const std::size_t length = gridfile::nextLineLength(reader);
   const auto nx = static_cast<std::size_t>(grid.nx);
   const auto ny = static_cast<std::size_t>(grid.ny);
   double* const cells = grid.cells.get();
@@ -153,7 +151,7 @@ bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_
       });
     };
   };
-  const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, ny, length, work);
+  const bool read = gridfile::readFixedLines(reader.path(), start, ny, length, work);
   if (!read) reader.seek(start);
   return read;
 }

@@ -198,9 +198,7 @@ bool readElementBlockBaseline(WndRec* elements, const char* block, std::size_t c
 template <bool kPairs>
 bool readElementsInParallel(gridfile::LineReader& reader, WindField& field) {
   const std::uint64_t start = reader.offset();
-  std::string_view line;
-  if (!reader.next(line)) return false;
-  const std::uint64_t length = reader.offset() - start;
+  const std::size_t length = gridfile::nextLineLength(reader);
   const std::size_t count = static_cast<std::size_t>(field.Nx + 1) * static_cast<std::size_t>(field.Ny + 1) *
                             static_cast<std::size_t>(field.Nz + 1);
   const auto readBlock = kPairs ? &readElementBlockAvx2 : &readElementBlockBaseline;
@@ -210,7 +208,7 @@ bool readElementsInParallel(gridfile::LineReader& reader, WindField& field) {
       return readBlock(elements, block, lines, size, index);
     };
   };
-  const bool read = length == line.size() + 1 && gridfile::readFixedLines(reader.path(), start, count, length, work);
+  const bool read = gridfile::readFixedLines(reader.path(), start, count, length, work);
   reader.seek(read ? start + count * length : start);
   return read;
 }
