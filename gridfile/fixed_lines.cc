@@ -135,7 +135,7 @@ bool readFixedLines(LineReader& reader, std::uint64_t offset, std::size_t count,
     if (threads != nullptr) {
       ran = threads->run(parts, runPart, &run);
     } else {
-      PartThreads own;
+      PartThreads own(false);
       ran = own.run(parts, runPart, &run);
     }
   }

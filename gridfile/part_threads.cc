@@ -1,5 +1,7 @@
 #include "gridfile/part_threads.h"
 
+#include <algorithm>
+
 namespace gridfile {
 
 namespace {
@@ -13,18 +15,16 @@ constexpr std::size_t kStackBytes = std::size_t{256} << 10;
 }  // namespace
 
 PartThreads::~PartThreads() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
+  stopping_ = true;
+  if (keep_) {
+    for (std::size_t n = 0; n < started_; ++n) workers_[n].go.release();
   }
-  wake_.notify_all();
   for (std::size_t n = 0; n < started_; ++n) pthread_join(workers_[n].thread, nullptr);
 }
 
 bool PartThreads::start(Worker& worker) {
   worker.owner = this;
   worker.index = started_;
-  worker.seen = generation_;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
 #ifdef _WIN32
@@ -41,37 +41,36 @@ bool PartThreads::start(Worker& worker) {
 
 bool PartThreads::run(std::size_t count, Task task, void* context) {
   if (count > kMost) return false;
-  std::unique_lock lock(mutex_);
-  // A thread started now waits for the run below, not one before it.
-  while (started_ < count) {
-    if (!start(workers_[started_])) return false;
-    ++started_;
-  }
+  // What the thread starts and the semaphores' release and acquire hand
+  // on: the task, and each task's work to the caller.
   task_ = task;
   context_ = context;
-  count_ = count;
-  pending_ = count;
-  ++generation_;
-  wake_.notify_all();
-  done_.wait(lock, [this] { return pending_ == 0; });
-  return true;
+  pending_.store(count, std::memory_order_relaxed);
+  const std::size_t waiting = std::min(started_, count);
+  // A thread started now takes its task at once: a wake-up less, which on
+  // a loaded machine is a wait for a processor less.
+  while (started_ < count && start(workers_[started_])) ++started_;
+  for (std::size_t n = 0; n < waiting; ++n) workers_[n].go.release();
+  // The tasks no thread could be started for count as ended; the others
+  // are waited for all the same, since they use the caller's context.
+  const std::size_t missing = count - std::min(started_, count);
+  if (missing == 0 || pending_.fetch_sub(missing, std::memory_order_acq_rel) != missing) done_.acquire();
+  return missing == 0;
 }
 
 void* PartThreads::loop(void* argument) noexcept {
   Worker& worker = *static_cast<Worker*>(argument);
   PartThreads& owner = *worker.owner;
-  std::unique_lock lock(owner.mutex_);
-  for (;;) {
-    owner.wake_.wait(lock, [&] { return owner.stopping_ || owner.generation_ != worker.seen; });
-    if (owner.stopping_) return nullptr;
-    worker.seen = owner.generation_;
-    if (worker.index >= owner.count_) continue;
-    const Task task = owner.task_;
-    void* const context = owner.context_;
-    lock.unlock();
-    task(context, worker.index);
-    lock.lock();
-    if (--owner.pending_ == 0) owner.done_.notify_one();
+  for (bool first = true;; first = false) {
+    if (!first) {
+      worker.go.acquire();
+      if (owner.stopping_) return nullptr;
+    }
+    owner.task_(owner.context_, worker.index);
+    // Read before the caller may go on: a set that keeps no threads ends.
+    const bool keep = owner.keep_;
+    if (owner.pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) owner.done_.release();
+    if (!keep) return nullptr;
   }
 }
 
