@@ -17,7 +17,7 @@ from pathlib import Path
 
 from rateplot import version
 from rateseries import (baseline, dates, fingerprints, identity, junit, messages, output, programs, report, runner,
-                        series_run, seriesfile, summary)
+                        series_run, seriesfile, summary, summary_csv)
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -181,6 +181,7 @@ def run(argv, programs_folder):
                 building.write("tests/%s.svg" % result.stem, result.svg)
         building.write("report.html", report.render(run_, dates.shown(date)))
         building.write("junit.xml", junit.render(run_))
+        building.write(summary_csv.FILE, summary_csv.render(run_))
         building.write(output.MARK, summary.render(run_))
         building.commit()
     except BaseException:
