@@ -106,7 +106,9 @@ class EarlierReport(Case):
                 if self.report.exists():
                     subprocess.run(["rm", "-rf", str(self.report)], check=True)
                 self.first_report()
+                # Nor did that version write summary.csv.
                 (self.report / "manifest.json").unlink()
+                (self.report / "summary.csv").unlink()
                 if extra:
                     (self.report / extra).write_text("meins")
                 before = entries(self.series.root)
@@ -116,7 +118,8 @@ class EarlierReport(Case):
                     self.assertEqual(entries(self.series.root), before)
                 else:
                     self.assertEqual(sorted(support.tree(self.report)), [
-                        "junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-peakrate.json",
+                        "junit.xml", "manifest.json", "report.html", "summary.csv", "summary.json",
+                        "tests/001-peakrate.json",
                         "tests/001-peakrate.svg", "tests/001-peakrate.txt", "tests/002-profrate.json",
                         "tests/002-profrate.svg", "tests/002-profrate.txt"])
 
