@@ -15,7 +15,8 @@ import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import bootstrap, criteria, directions, facts, messages, output, regular, seriesfile, verdicts
+from rateseries import bootstrap, criteria, directions, domains, facts, messages, output, regular, seriesfile, \
+    verdicts
 
 # The figures --max-drop watches, by program, and the factor that makes
 # points of them.
@@ -143,11 +144,17 @@ def read(given, max_drop, margins=None):
         _require(isinstance(doc.get("title"), str) and isinstance(doc.get("date"), str))
         _require(isinstance(doc.get("tests"), list))
         tests = {}
-        for entry in doc["tests"]:
+        for n, entry in enumerate(doc["tests"]):
             name, earlier = _earlier(entry, os.path.dirname(os.fsdecode(summary_file)) or ".")
+            # Checked as rateplot checks a document: no figure rateseries never writes is compared.
+            domains.check_figures(earlier.program, entry.get("figures"), "tests[%d].figures" % n)
             tests.setdefault(name, earlier)
     except (ValueError, UnicodeDecodeError, RecursionError, _NotSummary):
         raise messages.Failure(messages.BASELINE_NOT_SUMMARY.format(path=shown)) from None
+    except domains.Fault as e:
+        field, value, rule = e.args
+        raise messages.Failure(messages.BASELINE_BAD_FIGURE.format(path=shown, field=field, value=value,
+                                                                   rule=rule)) from None
     return Baseline(shown, doc["title"], doc["date"], tests, max_drop, dict(margins or {}))
 
 

@@ -6,6 +6,7 @@ import re
 from dataclasses import dataclass
 from datetime import datetime
 
+from rateplot import version
 from rateseries import baseline, bootstrap, verdicts
 from rateseries.identity import Identity
 from rateseries.seriesfile import Test
@@ -53,6 +54,7 @@ class Run:
     comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
     fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
     settings: bootstrap.Settings = bootstrap.Settings()  # --resamples and --confidence
+    tools: dict = dataclasses.field(default_factory=version.document)  # rateseries', rateplot's version, the commit
 
     @property
     def removed(self):
