@@ -246,7 +246,8 @@ class Documents(Case):
         self.assertEqual(err.count("\n"), 1, err)
         self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
             ("failed", 'Figur nicht gezeichnet: a: program = "peakrate" ist unzulässig (erwartet windrate)'),
-            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %)"),
+            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %, "
+                       "Toleranz 1e-09)"),
             ("failed", 'Figur nicht gezeichnet: profrate: program = "windrate" ist unzulässig (erwartet profrate)'),
             ("not_judged", None)])
 
