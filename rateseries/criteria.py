@@ -9,7 +9,7 @@ import math
 from dataclasses import dataclass
 
 from rateplot.documents import shown_value
-from rateseries import facts, messages
+from rateseries import domains, facts, messages
 from rateseries.rates import telling_text, threshold_text
 from rateseries.metrics import Parameters
 
@@ -74,20 +74,29 @@ def real(value):
         return False
 
 
-def _bound(value, kind, check, key):
-    """A figure's bound as the series file gives it: its number, or (low, high)."""
+def _bound(value, figure, kind, check, key):
+    """A figure's bound as the series file gives it: its number, or (low,
+    high), each end within the figure's domain (a single number bounds
+    |fb| for fb), where a bound can be met and missed."""
     if isinstance(value, list):
         if len(value) != 2 or not all(real(v) for v in value):
             check.fail(messages.BAD_RANGE, key=key)
         low, high = float(value[0]), float(value[1])
         if low > high:
             check.fail(messages.LOW_ABOVE_HIGH, key=key, low="%g" % low, high="%g" % high)
-        return low, high
-    if kind == RANGE:
-        check.fail(messages.BAD_RANGE, key=key)
-    if not real(value):
-        check.fail(messages.BAD_BOUND, key=key)
-    return float(value)
+        ends, name, domain = (low, high), figure, domains.DOMAINS[figure]
+    else:
+        if kind == RANGE:
+            check.fail(messages.BAD_RANGE, key=key)
+        if not real(value):
+            check.fail(messages.BAD_BOUND, key=key)
+        ends = (float(value),)
+        name, domain = ("|%s|" % figure, domains.magnitude(figure)) if kind == ABSOLUTE else (
+            figure, domains.DOMAINS[figure])
+    for end in ends:
+        if not domain.holds(end):
+            check.fail(messages.OUT_OF_DOMAIN, key=key, figure=name, value=threshold_text(end), domain=domain.text)
+    return ends if len(ends) == 2 else ends[0]
 
 
 def _parameter(value, key, check, shown):
@@ -109,7 +118,7 @@ def read_table(table, program, check, prefix=""):
     for key, value in table.items():
         shown = prefix + messages.visible(key)
         if key in figures:
-            keys[key] = _bound(value, figures[key], check, shown)
+            keys[key] = _bound(value, key, figures[key], check, shown)
         elif program == "profrate" and key in PARAMETERS:
             keys[key] = _parameter(value, key, check, shown)
         elif program == "profrate" and key == PRESET:

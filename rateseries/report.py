@@ -229,6 +229,7 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
+        tools=run.tools,
         shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,

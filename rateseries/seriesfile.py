@@ -9,7 +9,7 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, messages, output, regular, tomllines, verdicts
+from rateseries import criteria, domains, messages, output, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -99,7 +99,7 @@ class _Checker:
         if isinstance(value, bool) or not isinstance(value, (int, float)) or (
                 isinstance(value, float) and not math.isfinite(value)):
             self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
-        if not 0 <= value <= 100:
+        if not domains.PERCENT.holds(value):
             self.fail(messages.BAD_THRESHOLD, at="threshold")
         return float(value)
 

@@ -38,6 +38,7 @@ def document(run):
         "date": run.date,
         "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
+        "tools": run.tools,
         "host": run.identity.host,
         "user": run.identity.user,
         "exit_code": run.exit_code,

@@ -40,7 +40,7 @@ class Comparison(BrowserCase):
         assert code == 0, err
         # The earlier run's w-03 had a better v, with the same inputs: the tools changed.
         summary = support.summary(series.root / "basis")
-        summary["tests"][3]["figures"]["components"]["v"]["hit_rate"] = 86.0
+        summary["tests"][3]["figures"]["components"]["v"].update(hits=77, hit_rate=77 / 90 * 100)
         (series.root / "basis" / "summary.json").write_text(json.dumps(summary), encoding="utf-8")
         # The model changed for w-01 (a fall within the bound), w-05 (past it) and w-07 (below the threshold).
         vary(series.root / "w-01" / "vdi.dat", every=30)

@@ -106,7 +106,9 @@ class EarlierReport(Case):
                 if self.report.exists():
                     subprocess.run(["rm", "-rf", str(self.report)], check=True)
                 self.first_report()
+                # Nor did that version write summary.csv.
                 (self.report / "manifest.json").unlink()
+                (self.report / "summary.csv").unlink()
                 if extra:
                     (self.report / extra).write_text("meins")
                 before = entries(self.series.root)
@@ -116,7 +118,8 @@ class EarlierReport(Case):
                     self.assertEqual(entries(self.series.root), before)
                 else:
                     self.assertEqual(sorted(support.tree(self.report)), [
-                        "junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-peakrate.json",
+                        "junit.xml", "manifest.json", "report.html", "summary.csv", "summary.json",
+                        "tests/001-peakrate.json",
                         "tests/001-peakrate.svg", "tests/001-peakrate.txt", "tests/002-profrate.json",
                         "tests/002-profrate.svg", "tests/002-profrate.txt"])
 
@@ -243,7 +246,8 @@ class Documents(Case):
         self.assertEqual(err.count("\n"), 1, err)
         self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
             ("failed", 'Figur nicht gezeichnet: a: program = "peakrate" ist unzulässig (erwartet windrate)'),
-            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %)"),
+            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %, "
+                       "Toleranz 1e-09)"),
             ("failed", 'Figur nicht gezeichnet: profrate: program = "windrate" ist unzulässig (erwartet profrate)'),
             ("not_judged", "kein Kriterium")])
 

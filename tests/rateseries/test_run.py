@@ -233,7 +233,8 @@ class OutputFolder(Case):
         code, _ = self.run_series(test_table("profrate", "profrate"), "--quiet")
         self.assertEqual(code, 0)
         self.assertEqual(sorted(support.tree(self.report)),
-                         ["junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-profrate.json",
+                         ["junit.xml", "manifest.json", "report.html", "summary.csv", "summary.json",
+                          "tests/001-profrate.json",
                           "tests/001-profrate.svg", "tests/001-profrate.txt"])
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
