@@ -6,14 +6,18 @@ import glob
 import math
 import os
 import tomllib
+import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, messages, output, regular, tomllines, verdicts
+from rateseries import criteria, domains, messages, output, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
+# The figures [max_drop] may give a margin: profrate's with a worse direction, beside hit_rate and fac2,
+# which --max-drop gates in points.
+MARGINS = ("fb", "nmse", "nad", "mg", "vg", "r")
 OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "criteria", "expect"),
             "peakrate": ("name", "criteria", "expect")}
 WILDCARDS = set("*?[")
@@ -28,6 +32,7 @@ class Test:
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
     expect: str | None = None  # "failed": the program is meant to fail
+    threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
 @dataclass(frozen=True)
@@ -38,6 +43,7 @@ class Series:
     tests: tuple
     model: str | None = None  # the model and version being verified, free text
     description: str | None = None
+    margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> the worsening it allows
 
 
 class _Checker:
@@ -98,7 +104,7 @@ class _Checker:
         if isinstance(value, bool) or not isinstance(value, (int, float)) or (
                 isinstance(value, float) and not math.isfinite(value)):
             self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
-        if not 0 <= value <= 100:
+        if not domains.PERCENT.holds(value):
             self.fail(messages.BAD_THRESHOLD, at="threshold")
         return float(value)
 
@@ -190,17 +196,33 @@ def _series_criteria(shown, text, table):
     return found
 
 
+def _margins(shown, text, table):
+    """[max_drop]: profrate's figure -> the worsening --max-drop allows it, a finite number of at least 0."""
+    check = _Checker(shown, messages.MAX_DROP_TABLE, text, ("max_drop",))
+    if not isinstance(table, dict):
+        _Checker(shown, messages.TOP, text, ()).fail(messages.WRONG_TYPE, key="max_drop", kind="eine Tabelle")
+    margins = {}
+    for key, value in table.items():
+        if key not in MARGINS:
+            check.fail(messages.UNKNOWN_FIGURE, key=messages.visible(key), allowed=", ".join(MARGINS))
+        if not criteria.real(value) or value < 0:
+            check.fail(messages.BAD_MARGIN, key=key)
+        margins[key] = float(value)
+    return margins
+
+
 def read(path):
     """The checked series of the file `path`."""
     shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
     default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP, text, ())
-    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "max_drop", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
     series_criteria = _series_criteria(shown, text, doc.get("criteria", {}))
+    margins = _margins(shown, text, doc.get("max_drop", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
         top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
@@ -222,11 +244,12 @@ def read(path):
             check.fail(messages.WINDRATE_CRITERIA, at="criteria")
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
-        threshold = None
+        threshold = threshold_source = None
         if program == "windrate":
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
+            threshold_source = criteria.TEST_THRESHOLD if "threshold" in entry else criteria.SERIES_THRESHOLD
         judged = criteria.judged(program, series_criteria.get(program),
                                  criteria.read_table(entry["criteria"], program, check, "criteria.")
                                  if "criteria" in entry else None)
@@ -250,5 +273,5 @@ def read(path):
                 check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
                            name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold, judged, expect))
-    return Series(Path(path), title, series_threshold, tuple(tests), model, description)
+            tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
+    return Series(Path(path), title, series_threshold, tuple(tests), model, description, margins)
