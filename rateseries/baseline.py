@@ -39,6 +39,7 @@ class Baseline:
     date: str
     tests: dict  # name -> Earlier, in the baseline's order
     max_drop: float | None
+    run: dict | None = None  # {id, model, date} of a history's run taken as the baseline
 
 
 class _NotSummary(Exception):
@@ -181,4 +182,4 @@ def removed(baseline, results):
 def document(baseline, results):
     """summary.json's top-level "baseline"."""
     return {"path": baseline.path, "title": baseline.title, "date": baseline.date,
-            "max_drop": baseline.max_drop, "removed": removed(baseline, results)}
+            "max_drop": baseline.max_drop, "removed": removed(baseline, results), "run": baseline.run}

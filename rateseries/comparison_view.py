@@ -98,6 +98,14 @@ def test(result, compared):
     }
 
 
+def _history_run(run):
+    """A history's run taken as the baseline: its id, model and date as the header names them."""
+    if run is None:
+        return None
+    return {"id": run["id"], "model": messages.visible(run["model"]) if run["model"] is not None else "–",
+            "date": date_text(run["date"]) if isinstance(run["date"], str) else "–"}
+
+
 def _anchor(result):
     return "test-%d" % result.number
 
@@ -120,6 +128,7 @@ def page(run):
         "title": messages.visible(run.baseline.title),
         "date": date_text(run.baseline.date),
         "path": run.baseline.path,
+        "run": _history_run(run.baseline.run),
         "max_drop": run.baseline.max_drop,
         "flipped": [{"name": messages.visible(r.test.name), "anchor": _anchor(r),
                      "before": r.baseline["verdict"], "after": r.verdict,

@@ -67,7 +67,7 @@ class Baseline(Comparison):
         self.assertEqual(code, 1, err)
         self.assertEqual(summary["baseline"], {"path": str(EARLIER), "title": "Beispiele: Verifikation",
                                                "date": "2025-01-01T00:00:00Z", "max_drop": None,
-                                               "removed": ["entfernt"]})
+                                               "removed": ["entfernt"], "run": None})
         earlier = self.by_name(json.loads((EARLIER / "summary.json").read_text(encoding="utf-8")))
         tests = self.by_name(summary)
 
