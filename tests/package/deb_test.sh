@@ -51,4 +51,4 @@ if ! grep -q '^License: Expat$' "$copyright" ||
   exit 1
 fi
 . "$source/tests/package/check_installed.sh"
-check_installed "$work/root/usr" "$source"
+check_installed "$work/root/usr" "$source" "$build"
