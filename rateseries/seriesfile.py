@@ -28,6 +28,7 @@ class Test:
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
     expect: str | int | None = None  # "failed", or the exit code: the program is meant to fail
+    threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
 @dataclass(frozen=True)
@@ -244,11 +245,12 @@ def read(path):
             check.fail(messages.WINDRATE_CRITERIA, at="criteria")
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
-        threshold = None
+        threshold = threshold_source = None
         if program == "windrate":
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
+            threshold_source = criteria.TEST_THRESHOLD if "threshold" in entry else criteria.SERIES_THRESHOLD
         judged = criteria.judged(program, series_criteria.get(program),
                                  criteria.read_table(entry["criteria"], program, check, "criteria.")
                                  if "criteria" in entry else None)
@@ -270,5 +272,5 @@ def read(path):
                 check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
                            name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold, judged, expect))
+            tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

@@ -146,7 +146,7 @@ class MaxDrop(Comparison):
              "u 98.9 % statt 100.0 %: 1.1 Punkte gefallen, mehr als --max-drop 0"),
             ("a rise is no fall", dict(v=V_RATE - 30), 66, ("--max-drop", "0"), "passed", 0, None),
             ("below its threshold stays below it", dict(v=V_RATE + 10), 90, ("--max-drop", "1"),
-             "below_threshold", 1, None),
+             "below_threshold", 1, "v 83.3 % < 90 %; schwacher Test: w (Nullmodell w 96.4 % >= 90 %)"),
         ]
         for what, before, threshold, options, verdict, code, message in cases:
             with self.subTest(what):
@@ -187,11 +187,12 @@ class MaxDrop(Comparison):
             metrics["hit_rate"], metrics["hit_rate"] + 5)
         # (what, criteria of the test, --max-drop, verdict, message)
         cases = [
-            ("not judged, within the bound", "", "10", "not_judged", None),
+            ("not judged, within the bound", "", "10", "not_judged", "kein Kriterium"),
             ("not judged, fac2 past it", "", "7", "regressed", fac2.format(p=7)),
             ("passed, both past it, fac2's larger fall first", "[test.criteria]\nfac2 = 0.5\n", "4", "regressed",
              fac2.format(p=4) + "; " + hit.format(p=4)),
-            ("a missed criterion stays missed", "[test.criteria]\nhit_rate = 99\n", "4", "criteria_missed", None),
+            ("a missed criterion stays missed", "[test.criteria]\nhit_rate = 99\n", "4", "criteria_missed",
+             "hit_rate = %.1f %%, verlangt ≥ 99 %% (test.criteria)" % metrics["hit_rate"]),
         ]
         for what, criteria, limit, verdict, message in cases:
             with self.subTest(what):

@@ -249,7 +249,7 @@ class Documents(Case):
             ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %, "
                        "Toleranz 1e-09)"),
             ("failed", 'Figur nicht gezeichnet: profrate: program = "windrate" ist unzulässig (erwartet profrate)'),
-            ("not_judged", None)])
+            ("not_judged", "kein Kriterium")])
 
 
 def _end_processes_in(folder):
@@ -272,7 +272,7 @@ class HeldOutput(Case):
         # (what, the program, the verdict and message, at most seconds)
         cases = [
             ("the program ends, its child lives on", 'setsid sleep 300 & exec "%s" "$@"' % real,
-             ("not_judged", None), 15),
+             ("not_judged", "kein Kriterium"), 15),
             ("the program hangs too", "setsid sleep 300 & exec sleep 300",
              ("failed", "nach 2 s abgebrochen (--timeout)"), 15),
         ]
@@ -350,7 +350,7 @@ class Memory(Case):
         self.assertEqual(code, 3, err)
         self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
             ("failed", "windrate ist gescheitert (Exit-Code 1): Speicher kann nicht reserviert werden!"),
-            ("not_judged", None)])
+            ("not_judged", "kein Kriterium")])
 
     def test_the_limit_each_program_runs_under(self):
         # The program prints its limit in KiB, which lands in the test's document.

@@ -83,7 +83,7 @@ class ExitCodes(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in tests],
-                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, None)])
+                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, "kein Kriterium")])
 
     def test_a_failed_program_gives_its_message(self):
         code, err = self.run_series("threshold = 50\n" + windrate_table("windrate", data="fehlt.dat"))
@@ -277,7 +277,7 @@ class Programs(Case):
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
             ("failed", -signal.SIGSEGV, "windrate ist durch das Signal SIGSEGV beendet worden"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
-            ("not_judged", 0, None)])
+            ("not_judged", 0, "kein Kriterium")])
 
     def test_runaway_programs_are_ended(self):
         # Output without end, and a child left behind that holds standard output open:
