@@ -162,7 +162,8 @@ class Testcases(Case):
             windrate_table("windrate", name="schwach", threshold=99) + \
             test_table("profrate", "profrate", name="verfehlt") + "[test.criteria]\nfac2 = [0.2, 0.4]\n" + \
             test_table("profrate", "profrate", name="offen") + windrate_table("leer", threshold=50) + \
-            test_table("peakrate", "fehlt") + test_table("peakrate", "fehlt", name="erwartet", expect="failed") + \
+            test_table("peakrate", "fehlt") + \
+            windrate_table(self.series.broken(), name="erwartet", threshold=50, expect="failed") + \
             test_table("peakrate", "peakrate", name="unerwartet", expect="failed")
         code, err = self.run_series(text)
         self.assertEqual(code, 3, err)
