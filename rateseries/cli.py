@@ -1,5 +1,6 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--history DIR] [--quiet] [--anonymous],
+[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--resamples B]
+[--confidence C] [--history DIR] [--quiet] [--anonymous],
 and rateseries --history DIR --show [-o FILE] [--tests PATTERN] [--last N]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
@@ -18,8 +19,8 @@ import sys
 from pathlib import Path
 
 from rateplot import version
-from rateseries import (baseline, dates, fingerprints, identity, junit, messages, output, programs, report, runner,
-                        series_run, seriesfile, summary, summary_csv)
+from rateseries import (baseline, bootstrap, dates, fingerprints, identity, junit, messages, output, programs, report,
+                        runner, series_run, seriesfile, summary, summary_csv)
 from rateseries.history import archive, folder as history_folder, latest, show
 from rateseries.progress import Progress
 from rateseries.results import Run
@@ -30,6 +31,8 @@ DEFAULT_TIMEOUT = 600
 # argparse's words for the faults it finds, and rateseries' German for them.
 _ARGPARSE = [
     (re.compile(r"argument (\S+): invalid non_negative value: '(.*)'$"), messages.NOT_NON_NEGATIVE,
+     ("option", "value")),
+    (re.compile(r"argument (\S+): invalid confidence value: '(.*)'$"), messages.NOT_CONFIDENCE,
      ("option", "value")),
     (re.compile(r"argument (\S+): invalid \w+ value: '(.*)'$"), messages.NOT_POSITIVE, ("option", "value")),
     (re.compile(r"argument (\S+): expected one argument$"), messages.MISSING_ARGUMENT, ("option",)),
@@ -69,10 +72,30 @@ def _non_negative(text):
 _non_negative.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
 
 
+def _resamples(text):
+    value = int(text)
+    if value < 0:
+        raise ValueError(text)
+    return value
+
+
+_resamples.__name__ = "non_negative"
+
+
+def _confidence(text):
+    value = float(text)
+    if not 0 < value < 1:  # NaN included
+        raise ValueError(text)
+    return value
+
+
+_confidence.__name__ = "confidence"
+
+
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S]
-                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--history ORDNER]
-                  [--quiet] [--anonymous]
+                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--resamples B]
+                  [--confidence C] [--history ORDNER] [--quiet] [--anonymous]
         rateseries --history ORDNER --show [-o DATEI] [--tests MUSTER] [--last N]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
@@ -87,7 +110,10 @@ Dokument, seinen Bericht und seine Figur.
                  summary.json) oder dem letzten Lauf einer Geschichte mit
                  Exit-Code 0: Ergebnisse, Kennzahlen und Eingaben
   --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
-                 als P Punkte unter die Basis fällt, ist schlechter als die Basis
+                 als P Punkte und signifikant unter die Basis fällt, ist
+                 schlechter als die Basis
+  --resamples B  Bootstrap-Stichproben der Vertrauensbereiche (%d; 0: keine)
+  --confidence C Vertrauensniveau der Bereiche und der Signifikanz (%g)
   --history ORDNER
                  legt den Lauf in der Geschichte ab und schreibt ihre Seite
                  history.html und history.json neu
@@ -102,7 +128,7 @@ Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, ohne
 Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1),
 2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
 Mehr in der Handbuchseite: man rateseries
-""" % DEFAULT_TIMEOUT
+""" % (DEFAULT_TIMEOUT, bootstrap.Settings.resamples, bootstrap.Settings.confidence)
 
 
 def _parser():
@@ -115,6 +141,8 @@ def _parser():
     parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--baseline")
     parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
+    parser.add_argument("--resamples", type=_resamples, default=bootstrap.Settings.resamples)
+    parser.add_argument("--confidence", type=_confidence, default=bootstrap.Settings.confidence)
     parser.add_argument("--history")
     parser.add_argument("--show", action="store_true")
     parser.add_argument("--tests")
@@ -163,7 +191,7 @@ def _show_history(args):
     return show.show(args.history, args.output, args.tests, args.last)
 
 
-def _baseline(args):
+def _baseline(args, margins):
     """The baseline --baseline names: a report, its summary.json, or a
     history's newest run with exit code 0."""
     if args.baseline is None:
@@ -172,9 +200,9 @@ def _baseline(args):
     if os.path.isdir(given) and not os.path.exists(os.path.join(given, output.MARK)) and \
             history_folder.is_history(given):
         record = latest.accepted(given, messages.shown(os.fsdecode(given)))
-        earlier = baseline.read(record.folder, args.max_drop)
+        earlier = baseline.read(record.folder, args.max_drop, margins)
         return dataclasses.replace(earlier, path=messages.shown(os.fsdecode(given)), run=latest.provenance(record))
-    return baseline.read(given, args.max_drop)
+    return baseline.read(given, args.max_drop, margins)
 
 
 def run(argv, programs_folder):
@@ -197,7 +225,8 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series)
     series_file = _series_fingerprint(series.path)
-    earlier = _baseline(args)
+    earlier = _baseline(args, series.margins)
+    settings = bootstrap.Settings(args.resamples, args.confidence)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
     # os.path.exists, not Path.exists: a name too long for the system is no
@@ -220,10 +249,10 @@ def run(argv, programs_folder):
     progress = Progress(len(series.tests), args.quiet)
     try:
         results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
-                                                    memory)
+                                                    memory, settings)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
                    series_file=series_file, baseline=earlier, comparison_svgs=comparison,
-                   fixed_date=date if dates.fixed() else None)
+                   fixed_date=date if dates.fixed() else None, settings=settings)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

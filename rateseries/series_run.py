@@ -7,10 +7,13 @@ import json
 import os
 import queue
 import re
+import signal
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import baseline, criteria, facts, fingerprints, messages, output, pool, runner, verdicts
+from rateseries import baseline, bootstrap, criteria, facts, fingerprints, messages, output, pool, runner, sampling, \
+    verdicts
+from rateseries.programs import FAILURE_CODES
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -20,14 +23,27 @@ _SURROGATE = re.compile(rb"\\u[dD][89a-fA-F]")
 DRAWING = "rateseries.drawing"
 FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
 FAILED_SILENT = "{program} ist gescheitert (Exit-Code {code}) und hat kein Dokument geschrieben"
+KILLED = "{program} ist durch das Signal {signal} beendet worden"
+# A test that expects its program to fail, whose program ended otherwise.
+NOT_AS_EXPECTED = "{message} (erwartet: {expected})"
+EXPECTED_ANY = "sein Scheitern mit Exit-Code und Fehlerdokument"
+EXPECTED_CODE = "Exit-Code {code} mit Fehlerdokument"
 NO_FIGURE = "Figur nicht gezeichnet: {reason}"
 WORKER_DIED = "der Figur-Prozess ist abgestürzt ({reason})"
 
 
-def _program_failure(outcome, program):
-    """The program's own message when it failed, or None when it succeeded."""
+def _ending(outcome, program):
+    """(the program's own message when it failed, or None when it
+    succeeded; its exit code where it failed as it documents a failure: one
+    of its failure codes, with its failure document)."""
     if outcome.message is not None:
-        return outcome.message
+        return outcome.message, None
+    if outcome.exit_code < 0:
+        try:
+            name = signal.Signals(-outcome.exit_code).name
+        except ValueError:
+            name = str(-outcome.exit_code)
+        return KILLED.format(program=program, signal=name), None
     try:
         doc = json.loads(outcome.document.decode("utf-8"))
         if _SURROGATE.search(outcome.document):
@@ -39,20 +55,23 @@ def _program_failure(outcome, program):
     except (ValueError, UnicodeDecodeError, RecursionError):  # nested past the parser's depth: no document
         doc, error = None, None
     if isinstance(error, dict):
-        return FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message"))
+        documented = outcome.exit_code in FAILURE_CODES[program] and \
+            error.get("exit_code") == outcome.exit_code and isinstance(error.get("message"), str)
+        return (FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message")),
+                outcome.exit_code if documented else None)
     if outcome.exit_code != 0 or doc is None:
-        return FAILED_SILENT.format(program=program, code=outcome.exit_code)
-    return None
+        return FAILED_SILENT.format(program=program, code=outcome.exit_code), None
+    return None, None
 
 
 def _result(number, test, outcome, figure, total):
     """The test's result from its run and, where it got one, its figure job,
     the `total`-th test the last of the series."""
-    failure = _program_failure(outcome, test.program)
-    figures = svg = None
+    failure, failure_code = _ending(outcome, test.program)
+    figures = svg = differences = None
     if failure is None:
         try:
-            figures, svg = figure.result()
+            figures, svg, differences = figure.result()
         except pool.CannotStart as e:
             # Not this test's fault: no figure of any test can be drawn.
             raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
@@ -66,10 +85,13 @@ def _result(number, test, outcome, figure, total):
         verdict = verdicts.of(test.program, figures, checks)
     else:
         verdict = verdicts.FAILED
-    verdict = verdicts.expected(test.expect, verdict)
+    verdict = verdicts.expected(test.expect, verdict, failure_code)
+    if verdict == verdicts.FAILED and test.expect is not None:
+        failure = NOT_AS_EXPECTED.format(message=failure, expected=EXPECTED_ANY if test.expect == verdicts.EXPECT_FAILED
+                                         else EXPECTED_CODE.format(code=test.expect))
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
                   outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
-                  started=outcome.started, seconds=outcome.seconds)
+                  started=outcome.started, seconds=outcome.seconds, differences=differences)
 
 
 def _summary_rows(results):
@@ -104,10 +126,11 @@ def _pages(future):
         return []
 
 
-def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings()):
     """The results of every test in order, the summary figure's pages and,
     with a baseline (`earlier`), the comparison figure's pages; each program
-    under an address space of `memory` bytes (None: no limit)."""
+    under an address space of `memory` bytes (None: no limit), its figures'
+    intervals by the bootstrap `settings`."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children(memory)
@@ -122,9 +145,11 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             inputs = hasher.of(outcome.document, base)
             future = None
-            if _program_failure(outcome, test.program) is None:
+            if _ending(outcome, test.program)[0] is None:
+                job = sampling.Job(settings, bootstrap.seed(test.name, inputs),
+                                   baseline.document_of(earlier, test) if earlier is not None else None)
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
-                                        test.program, test.threshold)
+                                        test.program, test.threshold, job)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))
@@ -154,6 +179,10 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
                 baseline.judge(result, earlier)
             results[number - 1] = result
             progress.finished(result)
+        if earlier is not None:
+            # Significance is judged over the whole series at once.
+            for result in baseline.gate(results, earlier, settings):
+                progress.regressed(result)
         summary = _submit(figures, "summary", _summary_rows(results))
         comparison = _submit(figures, "comparison", _comparison_rows(results))
         pages, comparison = _pages(summary), _pages(comparison)

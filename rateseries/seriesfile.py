@@ -6,14 +6,18 @@ import glob
 import math
 import os
 import tomllib
+import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, domains, messages, output, regular, tomllines, verdicts
+from rateseries import criteria, domains, messages, output, programs, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
+# The figures [max_drop] may give a margin: profrate's with a worse direction, beside hit_rate and fac2,
+# which --max-drop gates in points.
+MARGINS = ("fb", "nmse", "nad", "mg", "vg", "r")
 OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "criteria", "expect"),
             "peakrate": ("name", "criteria", "expect")}
 WILDCARDS = set("*?[")
@@ -27,7 +31,7 @@ class Test:
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
-    expect: str | None = None  # "failed": the program is meant to fail
+    expect: str | int | None = None  # "failed", or the exit code: the program is meant to fail
     threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
@@ -39,6 +43,7 @@ class Series:
     tests: tuple
     model: str | None = None  # the model and version being verified, free text
     description: str | None = None
+    margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> the worsening it allows
 
 
 class _Checker:
@@ -171,6 +176,28 @@ def _folders(base, pattern, check, default_output):
     return sorted(matches)
 
 
+def _expect(value, program, check):
+    """What a test expects of its program: "failed" (any failure it
+    documents) or the exit code of one, from expect = {exit_code = N}."""
+    if isinstance(value, dict):
+        for key in value:
+            if key != "exit_code":
+                check.fail(messages.UNKNOWN_KEY, at="expect." + key, key="expect." + messages.visible(key))
+        if "exit_code" not in value:
+            check.fail(messages.MISSING_KEY, at="expect", key="expect.exit_code")
+        code = value["exit_code"]
+        codes = programs.FAILURE_CODES[program]
+        if isinstance(code, bool) or not isinstance(code, int) or code not in codes:
+            check.fail(messages.BAD_EXPECT_CODE, at="expect.exit_code", program=program,
+                       codes=", ".join(map(str, codes)))
+        return code
+    if not isinstance(value, str):
+        check.fail(messages.WRONG_TYPE, at="expect", key="expect", kind='"failed" oder eine Tabelle mit exit_code')
+    if value != verdicts.EXPECT_FAILED:
+        check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(value))
+    return value
+
+
 def _name_ok(name):
     return name.strip() != "" and all(c.isprintable() for c in name)
 
@@ -191,17 +218,33 @@ def _series_criteria(shown, text, table):
     return found
 
 
+def _margins(shown, text, table):
+    """[max_drop]: profrate's figure -> the worsening --max-drop allows it, a finite number of at least 0."""
+    check = _Checker(shown, messages.MAX_DROP_TABLE, text, ("max_drop",))
+    if not isinstance(table, dict):
+        _Checker(shown, messages.TOP, text, ()).fail(messages.WRONG_TYPE, key="max_drop", kind="eine Tabelle")
+    margins = {}
+    for key, value in table.items():
+        if key not in MARGINS:
+            check.fail(messages.UNKNOWN_FIGURE, key=messages.visible(key), allowed=", ".join(MARGINS))
+        if not criteria.real(value) or value < 0:
+            check.fail(messages.BAD_MARGIN, key=key)
+        margins[key] = float(value)
+    return margins
+
+
 def read(path):
     """The checked series of the file `path`."""
     shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
     default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP, text, ())
-    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "max_drop", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
     series_criteria = _series_criteria(shown, text, doc.get("criteria", {}))
+    margins = _margins(shown, text, doc.get("max_drop", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
         top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
@@ -235,9 +278,7 @@ def read(path):
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME, at="name")
-        expect = check.text(entry, "expect") if "expect" in entry else None
-        if expect is not None and expect != verdicts.EXPECT_FAILED:
-            check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(expect))
+        expect = _expect(entry["expect"], program, check) if "expect" in entry else None
         folder_text = check.text(entry, "folder")
         folders = _folders(base, folder_text, check, default_output)
         if WILDCARDS & set(folder_text):
@@ -253,4 +294,4 @@ def read(path):
                            name=messages.visible(name))
             seen[name] = number
             tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
-    return Series(Path(path), title, series_threshold, tuple(tests), model, description)
+    return Series(Path(path), title, series_threshold, tuple(tests), model, description, margins)

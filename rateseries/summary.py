@@ -3,7 +3,7 @@ describes it."""
 
 import json
 
-from rateseries import baseline, messages, reasons, verdicts
+from rateseries import baseline, bootstrap, messages, reasons, verdicts
 
 
 def _test(result):
@@ -14,7 +14,7 @@ def _test(result):
         "command": [messages.shown(a) for a in result.command],
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
-        "expect": result.test.expect,
+        "expect": {"exit_code": result.test.expect} if isinstance(result.test.expect, int) else result.test.expect,
         "figures": result.figures,
         "checks": result.checks,
         "verdict": result.verdict,
@@ -36,6 +36,8 @@ def document(run):
         "series_file": run.series_file,
         "threshold": run.identity.threshold,
         "date": run.date,
+        "bootstrap": {"resamples": run.settings.resamples, "confidence": run.settings.confidence,
+                      "method": bootstrap.BCA, "generator": bootstrap.GENERATOR, "seeds": bootstrap.SEEDS},
         "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
         "tools": run.tools,

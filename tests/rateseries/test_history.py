@@ -1,8 +1,9 @@
 """A model's history (--history, --show, --baseline HISTORY) end to end with
 the built programs: five runs of a small series over changing folders into
 one history, its records, index and history.json, the page in headless
-Chromium (the matrix of verdicts, a point a run on each figure's line, the
-marks of a flipped verdict, of changed reference data and of nothing else);
+Chromium (the matrix of verdicts, a point a run on each figure's line, its
+band, the marks of a flipped verdict, of changed reference data and of a
+significant step, and of nothing else);
 ten runs archiving into one folder at once; the newest run with exit code 0
 as the baseline; and the command lines that are refused."""
 
@@ -164,11 +165,11 @@ class FiveRuns(BrowserCase):
         return found[0].get_attribute("data-runs") if found else None
 
     def test_each_figure_a_line_with_a_point_a_run_and_its_marks(self):
-        # (test, its figures, runs it has, flipped, reference changed)
-        cases = [("Gebäude 3", ["u", "v", "w"], 5, "4", "3"),
-                 ("profrate", ["fac2"], 5, None, None),
-                 ("peak", ["lee"], 4, None, None)]
-        for test, figures, runs, flipped, reference in cases:
+        # (test, its figures, runs it has, flipped, reference changed, the figures with a band, their steps)
+        cases = [("Gebäude 3", ["u", "v", "w"], 5, "4", "3", {"u", "v", "w"}, {"u": "3"}),
+                 ("profrate", ["fac2"], 5, None, None, {"fac2"}, {}),
+                 ("peak", ["lee"], 4, None, None, set(), {})]
+        for test, figures, runs, flipped, reference, banded, steps in cases:
             with self.subTest(test):
                 lines = self.lines(test)
                 self.assertEqual(list(lines), figures)
@@ -180,6 +181,9 @@ class FiveRuns(BrowserCase):
                     self.assertEqual(self.marks(svg, "reference"), reference)
                     # The programs and rateseries were the same in every run.
                     self.assertIsNone(self.marks(svg, "tools"))
+                    self.assertEqual(bool(svg.find_elements(By.CSS_SELECTOR, "path.band")), figure in banded, figure)
+                    # u fell past chance with the third run's data, against the second as its baseline.
+                    self.assertEqual(self.marks(svg, "step"), steps.get(figure), figure)
         u = self.lines("Gebäude 3")["u"]
         # The threshold as the bound: 66, then 90 from the fourth run.
         levels = [int(y) for y in re.findall(r"M-?\d+ (\d+)H", u.find_element(By.CSS_SELECTOR, "path.bound")
