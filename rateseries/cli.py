@@ -149,7 +149,7 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series)
     series_file = _series_fingerprint(series.path)
-    earlier = baseline.read(args.baseline, args.max_drop) if args.baseline is not None else None
+    earlier = baseline.read(args.baseline, args.max_drop, args.anonymous) if args.baseline is not None else None
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
     # os.path.exists, not Path.exists: a name too long for the system is no
