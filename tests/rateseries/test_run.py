@@ -275,7 +275,7 @@ class Programs(Case):
         doc = support.summary(self.report)
         self.assertEqual(doc["programs"]["windrate"], "?")
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
-            ("failed", -signal.SIGSEGV, "windrate ist gescheitert (Exit-Code -11) und hat kein Dokument geschrieben"),
+            ("failed", -signal.SIGSEGV, "windrate ist durch das Signal SIGSEGV beendet worden"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
             ("not_judged", 0, "kein Kriterium")])
 
