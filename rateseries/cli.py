@@ -124,7 +124,7 @@ def _parser():
     parser = _Parser(prog="rateseries", add_help=False)
     parser.add_argument("series", nargs="?")
     parser.add_argument("-o", dest="output")
-    parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
+    parser.add_argument("-j", dest="jobs", type=_positive(int), default=runner.cores())
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
     parser.add_argument("--memory", type=_positive(int))
