@@ -135,7 +135,7 @@ def _parser():
     parser = _Parser(prog="rateseries", add_help=False)
     parser.add_argument("series", nargs="?")
     parser.add_argument("-o", dest="output")
-    parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
+    parser.add_argument("-j", dest="jobs", type=_positive(int), default=runner.cores())
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
     parser.add_argument("--memory", type=_positive(int))
@@ -201,8 +201,9 @@ def _baseline(args, margins):
             history_folder.is_history(given):
         record = latest.accepted(given, messages.shown(os.fsdecode(given)))
         earlier = baseline.read(record.folder, args.max_drop, margins)
-        return dataclasses.replace(earlier, path=messages.shown(os.fsdecode(given)), run=latest.provenance(record))
-    return baseline.read(given, args.max_drop, margins)
+        path = baseline.folder_name(given) if args.anonymous else messages.shown(os.fsdecode(given))
+        return dataclasses.replace(earlier, path=path, run=latest.provenance(record))
+    return baseline.read(given, args.max_drop, margins, args.anonymous)
 
 
 def run(argv, programs_folder):

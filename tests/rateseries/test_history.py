@@ -217,10 +217,11 @@ class FiveRuns(BrowserCase):
     def test_the_report_names_the_history_run_it_was_compared_with(self):
         summary = json.loads(self.summaries[-1])
         self.assertEqual(summary["baseline"]["run"]["id"], record_id(self.summaries[2]))
-        header = re.search(r"<dt>Basis</dt><dd>([^<]*)</dd>", (self.reports[-1] / "report.html").read_text(
-            encoding="utf-8")).group(1)
-        self.assertEqual(header, "Lauf %s der Geschichte H: Modell v3, 27.12.2025, 00:00 UTC"
+        html = (self.reports[-1] / "report.html").read_text(encoding="utf-8")
+        facts = dict(re.findall(r"<dt>([^<]*)</dt><dd>(.*?)</dd>", html))
+        self.assertEqual(re.sub(r"<[^>]+>", "", facts["Basis"]), "Lauf %s der Geschichte H vom 27.12.2025, 00:00 UTC"
                          % record_id(self.summaries[2]))
+        self.assertEqual(facts["Modell der Basis"], "v3")
 
 
 class Together(unittest.TestCase):
