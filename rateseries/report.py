@@ -10,7 +10,8 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts
+from rateseries import (comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts,
+                        wrapping)
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -28,9 +29,6 @@ SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISS
            verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
 # A check met or missed, in words and by mark.
 CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
-# Where a folder's name may break in the overview: after each separator.
-_SEPARATOR = re.compile(r"([/\\])")
-LONG_PART = 30
 # What a CSS string may hold as it stands; everything else is a hex escape.
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
@@ -45,20 +43,6 @@ def inline_svg(data, prefix):
     text = _ID.sub(lambda m: 'id="%s-%s"' % (prefix, m.group(1)), text)
     text = _REFERENCE.sub(lambda m: "%s%s-%s" % (m.group(1), prefix, m.group(2)), text)
     return Markup(text)
-
-
-def folder_wrapped(folder):
-    """A folder's name that breaks after a "/" or "\\" only: each part
-    between them kept on one line, a break opportunity after each separator.
-    A part longer than a column can be (LONG_PART) breaks where it must,
-    rather than push the overview off the page."""
-    parts = []
-    for part in _SEPARATOR.split(folder):
-        if _SEPARATOR.fullmatch(part):
-            parts.append(Markup("%s<wbr>") % part)
-        elif part:
-            parts.append(Markup('<span class="%s">%s</span>') % ("long" if len(part) > LONG_PART else "part", part))
-    return Markup("").join(parts)
 
 
 def css_string(text):
@@ -173,7 +157,6 @@ def _test_view(result, compared):
         "name": messages.visible(result.test.name),
         "program": result.test.program,
         "folder": messages.shown(result.test.folder),
-        "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
         "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
@@ -201,6 +184,7 @@ def environment():
                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
                              lstrip_blocks=True)
     env.filters["css_string"] = css_string
+    env.filters["wrap"] = wrapping.wrapped
     return env
 
 
@@ -234,7 +218,7 @@ def render(run, date_shown):
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
-        appendix=any(t["report"] for t in tests),
+        appendix=any(t["report"] or t["inputs"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
         skipped=[messages.skipped_text(s) for s in run.skipped],

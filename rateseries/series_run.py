@@ -4,7 +4,6 @@ succeeded goes on to the figure pool; the verdicts come in as the figures
 are done. An interrupt ends the children and the workers and is raised on."""
 
 import json
-import os
 import queue
 import re
 import signal
@@ -136,7 +135,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
     children = runner.Children(memory)
     # Half the cores: with a worker on every core each figure cost a fifth more
     # CPU time (bench/README.md) for a second less on 200 tests.
-    figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
+    figures = pool.Pool(min(jobs, len(tests), max(1, runner.cores() // 2)))
     done = queue.Queue()
     hasher = fingerprints.Hasher()
 

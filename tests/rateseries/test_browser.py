@@ -74,7 +74,7 @@ class Browser:
             self.process.wait()
             raise
 
-    def _devtools_port(self, announced, seconds=30):
+    def _devtools_port(self, announced, seconds=support.HANG):
         # Chromium writes the port it listens on as the first line of this file.
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:

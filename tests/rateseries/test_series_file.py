@@ -136,7 +136,7 @@ class BadSeriesFile(unittest.TestCase):
         # Neither a FIFO without a writer nor an endless device is waited for or read.
         os.mkfifo(self.series.root / "fifo.toml")
         for name in ("fifo.toml", "/dev/zero"):
-            code, _, err = support.run([name], cwd=self.series.root, timeout=20)
+            code, _, err = support.run([name], cwd=self.series.root)
             self.assertEqual((code, err), (2, "rateseries: %s: Datei kann nicht gelesen werden "
                                               "(keine reguläre Datei)\n" % name))
 
