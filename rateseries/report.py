@@ -252,6 +252,7 @@ def render(run, date_shown):
         appendix=any(t["report"] or t["inputs"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        skipped=[messages.skipped_text(s) for s in run.skipped],
         **comparison,
     )
     return page.encode("utf-8")
