@@ -9,9 +9,11 @@ figure got worse by more than its margin and the worsening is significant
 (Benjamini-Hochberg over every gated comparison of the series); without
 resamples, or without the baseline's documents, the plain drop decides."""
 
+import hashlib
 import json
 import os
 import dataclasses
+import math
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -24,6 +26,8 @@ WATCHED = {"windrate": {"u": 1.0, "v": 1.0, "w": 1.0}, "profrate": {"hit_rate": 
 # Drops are compared in this many decimals: a rate of thirds that fell by
 # 10 points is 10.000000000000014 in binary and must not exceed a limit of 10.
 DECIMALS = 9
+# How near the figure the baseline's document gives must be to its summary's, to resample the document.
+CONSISTENT = 1e-9
 # The verdicts a regression replaces: the test would otherwise count as good.
 MAY_REGRESS = (verdicts.PASSED, verdicts.NOT_JUDGED)
 DROP = "{figure} {after} statt {before}: {drop:.1f} Punkte gefallen, mehr als --max-drop {limit:g}"
@@ -43,16 +47,21 @@ class Earlier:
     inputs: tuple | None  # (path, bytes, sha256) each; None where the run did not record them
     document: str | None = None  # its document in the baseline's tests/, where that is there
     counts: dict | None = None  # windrate: component -> (hits, compared)
+    intervals: dict | None = None  # windrate: component -> (low, high) of its hit rate, where it has one
 
 
 @dataclass(frozen=True)
 class Baseline:
-    path: str  # as given, shown
+    path: str  # as given, shown; with --anonymous its folder's name only
     title: str
     date: str
     tests: dict  # name -> Earlier, in the baseline's order
     max_drop: float | None
+    model: str | None  # the model it verified; None where it names none
+    series_file_sha256: str | None  # of its series file; None where the version that wrote it did not record it
+    summary_sha256: str  # of its summary.json, the bytes read
     margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> margin
+    run: dict | None = None  # {id, model, date} of a history's run taken as the baseline
 
 
 class _NotSummary(Exception):
@@ -115,12 +124,22 @@ def _counts(program, figures):
     return counts
 
 
+def _intervals(program, figures):
+    # The hit rates' intervals, for the comparison figure; none where they cannot be read.
+    intervals = figures.get("intervals") if program == "windrate" and isinstance(figures, dict) else None
+    if not isinstance(intervals, dict):
+        return None
+    return {c: (i["low"], i["high"]) for c, i in intervals.items()
+            if isinstance(i, dict) and criteria.real(i.get("low")) and criteria.real(i.get("high"))}
+
+
 def _earlier(entry, folder):
     _require(isinstance(entry, dict))
     name, program, verdict = entry.get("name"), entry.get("program"), entry.get("verdict")
     _require(isinstance(name, str) and program in seriesfile.PROGRAMS and verdict in verdicts.ALL)
     return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
-                         _document(entry, folder), _counts(program, entry.get("figures")))
+                         _document(entry, folder), _counts(program, entry.get("figures")),
+                         _intervals(program, entry.get("figures")))
 
 
 def _summary_file(given):
@@ -128,10 +147,27 @@ def _summary_file(given):
     return path / output.MARK if path.is_dir() else path
 
 
-def read(given, max_drop, margins=None):
+def folder_name(given):
+    """The baseline's folder by its last component alone (the folder given,
+    or the one that holds the summary.json given), as --anonymous names it."""
+    folder = os.path.abspath(os.fsdecode(given))
+    if not os.path.isdir(folder):
+        folder = os.path.dirname(folder)
+    return messages.shown(os.path.basename(folder) or folder)
+
+
+def _series_sha256(doc):
+    # Written by every version that fingerprints; the version before has none.
+    fingerprint = doc.get("series_file")
+    digest = fingerprint.get("sha256") if isinstance(fingerprint, dict) else None
+    return digest if isinstance(digest, str) else None
+
+
+def read(given, max_drop, margins=None, anonymous=False):
     """The baseline at `given` (a folder or its summary.json); one Failure
     for one that cannot be read or is no summary of rateseries. `margins`:
-    the series file's [max_drop]."""
+    the series file's [max_drop]. With `anonymous` it is named by its
+    folder's name alone."""
     shown = messages.shown(os.fsdecode(given))
     summary_file = _summary_file(given)
     try:
@@ -143,6 +179,7 @@ def read(given, max_drop, margins=None):
         _require(isinstance(doc, dict) and doc.get("program") == "rateseries")
         _require(isinstance(doc.get("title"), str) and isinstance(doc.get("date"), str))
         _require(isinstance(doc.get("tests"), list))
+        _require(doc.get("model") is None or isinstance(doc["model"], str))
         tests = {}
         for n, entry in enumerate(doc["tests"]):
             name, earlier = _earlier(entry, os.path.dirname(os.fsdecode(summary_file)) or ".")
@@ -155,7 +192,8 @@ def read(given, max_drop, margins=None):
         field, value, rule = e.args
         raise messages.Failure(messages.BASELINE_BAD_FIGURE.format(path=shown, field=field, value=value,
                                                                    rule=rule)) from None
-    return Baseline(shown, doc["title"], doc["date"], tests, max_drop, dict(margins or {}))
+    return Baseline(folder_name(given) if anonymous else shown, doc["title"], doc["date"], tests, max_drop,
+                    doc.get("model"), _series_sha256(doc), hashlib.sha256(data).hexdigest(), dict(margins or {}))
 
 
 def _inputs_changed(earlier, inputs):
@@ -191,6 +229,9 @@ def changes(earlier, result):
             continue
         before = earlier.figures[figure]
         sampled = resampled.get(figure) if _difference(before, value) is not None else None
+        if sampled is not None and not math.isclose(sampled["before"], before, rel_tol=CONSISTENT, abs_tol=CONSISTENT):
+            # The document in the baseline's folder is not what its summary was made of: no points to resample.
+            sampled = None
         found[figure] = {"before": before, "after": value, "difference": _difference(before, value),
                          "interval": sampled["interval"] if sampled else None,
                          "paired": sampled["paired"] if sampled else None,
@@ -337,5 +378,7 @@ def removed(baseline, results):
 
 def document(baseline, results):
     """summary.json's top-level "baseline"."""
-    return {"path": baseline.path, "title": baseline.title, "date": baseline.date,
-            "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results)}
+    return {"path": baseline.path, "title": baseline.title, "date": baseline.date, "model": baseline.model,
+            "series_file_sha256": baseline.series_file_sha256, "summary_sha256": baseline.summary_sha256,
+            "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results),
+            "run": baseline.run}

@@ -27,7 +27,8 @@ NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
-BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" sein, nicht \"{value}\""
+BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" oder eine Tabelle mit exit_code sein, nicht \"{value}\""
+BAD_EXPECT_CODE = "{file}: {where}: \"expect.exit_code\" muss ein Exit-Code sein, mit dem {program} scheitert ({codes})"
 NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
 # The criteria, in [criteria.PROGRAM] or a test's [test.criteria].
 UNKNOWN_FIGURE = "{file}: {where}: unbekannte Kennzahl \"{key}\" (erlaubt: {allowed})"
@@ -42,6 +43,9 @@ BAD_PARAMETER = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab {low} sei
 BAD_PARAMETER_RANGE = "{file}: {where}: \"{key}\" muss eine Zahl von {low} bis {high} sein"
 NOT_CONFIDENCE = "{option}: \"{value}\" ist keine Zahl zwischen 0 und 1"
 BAD_MARGIN = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab 0 sein"
+# A folder a pattern left out, as the progress, the closing line and the report name it.
+SKIPPED = "{folder} übersprungen ({reason}, Muster von Test {test})"
+SKIP_REASONS = {"output_folder": "der Ausgabeordner dieser Testreihe", "report": "ein Bericht von rateseries"}
 # Where in the series file: the whole file, a criteria table, [max_drop], or a test by number and name.
 TOP = "oben"
 CRITERIA_TABLE = "[criteria.{program}]"
@@ -76,19 +80,40 @@ OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = {value}: {rule})"
+BASELINE_NO_ACCEPTED = "{path}: die Geschichte hat keinen Lauf mit Exit-Code 0"
+# The history (--history, --show).
+HISTORY_NOT_HISTORY = "{path}: ist keine Geschichte von rateseries und nicht leer"
+HISTORY_OVERLAPS = "{path}: Geschichte und {what} überschneiden sich ({other})"
+HISTORY_MISSING = "{path}: keine Geschichte (der Ordner fehlt)"
+HISTORY_EMPTY = "{path}: die Geschichte hat noch keinen Lauf"
+HISTORY_NO_TESTS = "--tests: kein Test der Geschichte passt zu \"{pattern}\""
+SHOW_ALONE = "{option} braucht --show"
+SHOW_WITHOUT_HISTORY = "--show braucht --history"
+SHOW_WITH_SERIES = "--show führt nichts aus und nimmt keine Testreihe"
+# ... the overlapping things, in HISTORY_OVERLAPS.
+OVERLAP_OUTPUT = "Ausgabeordner"
+OVERLAP_INPUTS = "Eingaben"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, BAD_MARGIN, NOT_CONFIDENCE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
        USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY, BASELINE_BAD_FIGURE,
+       BASELINE_NO_ACCEPTED,
+       HISTORY_NOT_HISTORY, HISTORY_OVERLAPS, HISTORY_MISSING, HISTORY_EMPTY, HISTORY_NO_TESTS, SHOW_ALONE,
+       SHOW_WITHOUT_HISTORY, SHOW_WITH_SERIES,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]
 
+
+
+def skipped_text(skipped):
+    """A folder a pattern left out (seriesfile.Skipped), in one line."""
+    return SKIPPED.format(folder=shown(skipped.folder), reason=SKIP_REASONS[skipped.reason], test=skipped.test)
 
 
 def shown(name):

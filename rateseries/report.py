@@ -10,7 +10,8 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts
+from rateseries import (comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts,
+                        wrapping)
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -28,9 +29,6 @@ SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISS
            verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
 # A check met or missed, in words and by mark.
 CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
-# Where a folder's name may break in the overview: after each separator.
-_SEPARATOR = re.compile(r"([/\\])")
-LONG_PART = 30
 # What a CSS string may hold as it stands; everything else is a hex escape.
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
@@ -45,20 +43,6 @@ def inline_svg(data, prefix):
     text = _ID.sub(lambda m: 'id="%s-%s"' % (prefix, m.group(1)), text)
     text = _REFERENCE.sub(lambda m: "%s%s-%s" % (m.group(1), prefix, m.group(2)), text)
     return Markup(text)
-
-
-def folder_wrapped(folder):
-    """A folder's name that breaks after a "/" or "\\" only: each part
-    between them kept on one line, a break opportunity after each separator.
-    A part longer than a column can be (LONG_PART) breaks where it must,
-    rather than push the overview off the page."""
-    parts = []
-    for part in _SEPARATOR.split(folder):
-        if _SEPARATOR.fullmatch(part):
-            parts.append(Markup("%s<wbr>") % part)
-        elif part:
-            parts.append(Markup('<span class="%s">%s</span>') % ("long" if len(part) > LONG_PART else "part", part))
-    return Markup("").join(parts)
 
 
 def css_string(text):
@@ -149,14 +133,44 @@ def text_report(result):
             "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
 
 
+def _interval(result, figure):
+    intervals = (result.figures or {}).get("intervals") or {}
+    return intervals.get(figure)
+
+
+def interval_text(figure, interval):
+    """A figure's interval as the checks show it, in the figure's rounding: "[80.0; 93.3]"; None without one."""
+    if interval is None:
+        return None
+    shown = "%.1f" if figure in criteria.RATES else "%.4g"
+    return "[%s; %s]" % (shown % interval["low"], shown % interval["high"])
+
+
+def close(check, interval):
+    """Whether the interval reaches across the check's bound: the verdict stays
+    on the figure itself, but the reviewer sees that it is a near thing."""
+    return interval is not None and any(bound is not None and interval["low"] < bound < interval["high"]
+                                        for bound in (check["min"], check["max"]))
+
+
 def _checks_view(result):
     rows = []
     for check in result.checks:
         mark, words = CHECK_WORDS[check["met"]]
+        interval = _interval(result, check["figure"])
         rows.append({"figure": names.labelled(check["figure"]), "value": criteria.value_text(check),
+                     "interval": interval_text(check["figure"], interval), "close": close(check, interval),
                      "bound": criteria.bound_text(check), "source": check["source"], "met": check["met"],
                      "mark": mark, "words": words})
     return rows
+
+
+def bootstrap_text(settings):
+    """The header's line on the intervals."""
+    if settings.resamples == 0:
+        return "keine (--resamples 0)"
+    return "%s %% (BCa, %d Stichproben je Test)" % (("%.2f" % (settings.confidence * 100)).rstrip("0").rstrip(".")
+                                                   .replace(".", ","), settings.resamples)
 
 
 def _literature(result):
@@ -173,7 +187,6 @@ def _test_view(result, compared):
         "name": messages.visible(result.test.name),
         "program": result.test.program,
         "folder": messages.shown(result.test.folder),
-        "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
         "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
@@ -195,12 +208,16 @@ def _test_view(result, compared):
     }
 
 
-def environment():
+def environment(*folders):
+    """The templates' environment: the report's, and before them those in
+    `folders` (another page's, which may include the report's CSS)."""
     # autoescape=True, not select_autoescape: every template, whatever its name, escapes.
-    env = jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
+    loader = jinja2.FileSystemLoader([str(f) for f in folders] + [str(TEMPLATES)])
+    env = jinja2.Environment(loader=loader, autoescape=True,
                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
                              lstrip_blocks=True)
     env.filters["css_string"] = css_string
+    env.filters["wrap"] = wrapping.wrapped
     return env
 
 
@@ -229,14 +246,16 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
+        bootstrap=bootstrap_text(run.settings),
         tools=run.tools,
         shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
-        appendix=any(t["report"] for t in tests),
+        appendix=any(t["report"] or t["inputs"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
+        skipped=[messages.skipped_text(s) for s in run.skipped],
         **comparison,
     )
     return page.encode("utf-8")

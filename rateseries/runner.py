@@ -58,6 +58,15 @@ def _kill(proc):
         pass
 
 
+def cores():
+    """The processor cores this process may run on: those of its affinity
+    (taskset, a container's cpuset), which may be fewer than the machine's."""
+    try:
+        return len(os.sched_getaffinity(0)) or 1
+    except (AttributeError, OSError):  # no affinity on this system (Windows)
+        return os.cpu_count() or 1
+
+
 def default_memory():
     """A quarter of the machine's memory in bytes, or None where the system
     does not tell it (or has no limits to set, as Windows)."""
@@ -247,10 +256,10 @@ def folder_fault(base, folder):
         mode = os.stat(Path(base) / folder).st_mode
     except OSError as e:
         if e.errno in (errno.ENOENT, errno.ENOTDIR, errno.ELOOP):
-            return FOLDER_MISSING.format(folder=folder)
-        return FOLDER_UNREADABLE.format(folder=folder, reason=e.strerror or e)
+            return FOLDER_MISSING.format(folder=messages.shown(folder))
+        return FOLDER_UNREADABLE.format(folder=messages.shown(folder), reason=e.strerror or e)
     if not stat.S_ISDIR(mode):
-        return messages.NOT_A_FOLDER.format(path=folder)
+        return messages.NOT_A_FOLDER.format(path=messages.shown(folder))
     return None
 
 

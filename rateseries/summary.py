@@ -14,7 +14,7 @@ def _test(result):
         "command": [messages.shown(a) for a in result.command],
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
-        "expect": result.test.expect,
+        "expect": {"exit_code": result.test.expect} if isinstance(result.test.expect, int) else result.test.expect,
         "figures": result.figures,
         "checks": result.checks,
         "verdict": result.verdict,
@@ -45,6 +45,7 @@ def document(run):
         "user": run.identity.user,
         "exit_code": run.exit_code,
         "counts": {key: counts[key] for key in verdicts.ALL},
+        "skipped": [{"folder": messages.shown(s.folder), "test": s.test, "reason": s.reason} for s in run.skipped],
         "tests": [_test(r) for r in run.results],
     }
 
