@@ -317,7 +317,8 @@ def large(bin_dir, work, count, jobs):
             "–" if name != "mixed" else "%.2f" % screen if screen is not None else "> %d" % FIRST_SCREEN_LIMIT))
         shutil.rmtree(root, ignore_errors=True)
     small_screen = results[("mixed", SMALL)][3]
-    _, size, memory, screen = results[("mixed", count)]
+    _, size, _, screen = results[("mixed", count)]
+    memory = max(results[(name, tests)][2] for name, tests, _ in cases)
     worst = max(results[(p, count)][0] for p in ("windrate", "profrate", "peakrate"))
     goals = [("CPU a test of each program at most %.2f s" % GOAL_LARGE_CPU, worst <= GOAL_LARGE_CPU),
              ("report.html at most %d MB" % (GOAL_LARGE_REPORT >> 20), size <= GOAL_LARGE_REPORT),

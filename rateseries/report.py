@@ -1,7 +1,13 @@
 """report.html: one self-contained file for the reviewer, rendered with
 Jinja2 from the templates beside this module, autoescaping on for every
 template. The figures go in as inline SVG, each with its ids prefixed so
-that several in one page cannot collide."""
+that several in one page cannot collide.
+
+A long series (more than LONG_SERIES tests) would make a page of a hundred
+megabytes that a browser takes minutes to show: there each test's figure
+is shown from its file in tests/, loaded as it scrolls into view (and for
+print), and a collapsed text report is linked to its file there rather
+than held twice; the page needs its folder then, which it lies in."""
 
 import decimal
 import re
@@ -18,6 +24,8 @@ TEMPLATES = Path(__file__).resolve().parent / "templates"
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
+# Past this many tests a series' report shows figures and long text reports from their files.
+LONG_SERIES = 100
 # A shown line is cut here: so the page stays bounded in bytes too (a 30 MB
 # line of output stays some hundred bytes of it). The programs' own lines
 # are a few dozen characters.
@@ -35,6 +43,8 @@ LONG_PART = 30
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
 _ID = re.compile(r'\bid="([^"]+)"')
+# The size an SVG of matplotlib's gives itself, in points.
+_SIZE = re.compile(rb'<svg[^>]*?\swidth="([0-9.]+)pt"\s+height="([0-9.]+)pt"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
 
 
@@ -45,6 +55,14 @@ def inline_svg(data, prefix):
     text = _ID.sub(lambda m: 'id="%s-%s"' % (prefix, m.group(1)), text)
     text = _REFERENCE.sub(lambda m: "%s%s-%s" % (m.group(1), prefix, m.group(2)), text)
     return Markup(text)
+
+
+def figure_file(result):
+    """The test's figure as its file in tests/ with its size in CSS pixels,
+    so that the page keeps its place before it loads: {src, width, height}."""
+    match = _SIZE.search(result.svg[:2000])
+    width, height = (round(float(v) * 4 / 3) for v in match.groups()) if match else (None, None)
+    return {"src": "tests/%s.svg" % result.stem, "width": width, "height": height}
 
 
 def folder_wrapped(folder):
@@ -137,7 +155,7 @@ def text_report(result):
         notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
     note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
     return {"text": "\n".join(shown), "lines": total, "note": note,
-            "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None}
 
 
 def _checks_view(result):
@@ -149,7 +167,11 @@ def _checks_view(result):
     return rows
 
 
-def _test_view(result, compared):
+def _test_view(result, compared, long):
+    report = text_report(result)
+    if long and report is not None and report["collapsed"]:
+        report["file"] = "tests/%s.txt" % result.stem
+    figure = result.svg is not None
     return {
         **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
@@ -167,8 +189,9 @@ def _test_view(result, compared):
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
         "checks": _checks_view(result),
-        "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
-        "report": text_report(result),
+        "figure": inline_svg(result.svg, "f%d" % result.number) if figure and not long else None,
+        "figure_file": figure_file(result) if figure and long else None,
+        "report": report,
         "report_anchor": "report-%d" % result.number,
         "weak": nullmodel.weak_text(result),
         "null_cells": null_cells(result.figures, result.test.threshold)
@@ -205,7 +228,8 @@ def render(run, date_shown):
     if comparison["baseline"] is not None:
         comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
                                            for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
-    tests = [_test_view(r, run.baseline is not None) for r in run.results]
+    long = len(run.results) > LONG_SERIES
+    tests = [_test_view(r, run.baseline is not None, long) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -215,6 +239,7 @@ def render(run, date_shown):
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
+        long=long,
         appendix=any(t["report"] for t in tests),
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
