@@ -51,6 +51,22 @@ function(python_command name)
   file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${name}" "${PROJECT_BINARY_DIR}/${package_dir}/${name}" SYMBOLIC)
 endfunction()
 
+# The tools' version and the commit they were built from, in a module
+# beside the packages (cmake/tools_version.cmake): written now and checked
+# at every build, installed beside them.
+include(cmake/tools_version.cmake)
+find_program(GIT git)
+set(TOOLS_VERSION_MODULE "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/windrate-tools/windrate_tools_version.py")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/windrate-tools")
+write_tools_version("${PROJECT_SOURCE_DIR}" "${TOOLS_VERSION_MODULE}" "${PROJECT_VERSION}" "${GIT}")
+add_custom_target(tools_version ALL
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DOUTPUT=${TOOLS_VERSION_MODULE}"
+          "-DVERSION=${PROJECT_VERSION}" "-DGIT=${GIT}" -P "${PROJECT_SOURCE_DIR}/cmake/tools_version.cmake"
+  BYPRODUCTS "${TOOLS_VERSION_MODULE}"
+  COMMENT "The tools' version and commit"
+  VERBATIM)
+install(FILES "${TOOLS_VERSION_MODULE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/windrate-tools")
+
 python_command(rateplot)
 if(WIN32)
   install(FILES rateplot/rateplot.cmd DESTINATION "${CMAKE_INSTALL_BINDIR}")

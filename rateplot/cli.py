@@ -11,7 +11,7 @@ import warnings
 from pathlib import Path
 
 from rateplot import documents, messages, output, peakrate_figure, profrate_figure, series, series_figure, \
-    windrate_figure
+    version, windrate_figure
 
 SUCCESS = 0
 BELOW_THRESHOLD = 1
@@ -43,6 +43,7 @@ Optionen:
                     windrate-Dokumente: Tabelle auf der Standardausgabe
   --title TEXT      Überschrift über jeder Seite (höchstens %d Zeichen)
   -h, --help        diese Hilfe
+  --version         Version und Commit
 
 Exit-Code: 0 gezeichnet, 1 gezeichnet, aber eine Trefferquote unter der
 Schwelle, 2 fehlerhafte Eingabe oder ein anderer Fehler, nichts geschrieben.
@@ -81,8 +82,9 @@ CONVERT = {"threshold": percent, "title": title}
 
 
 def parse_arguments(argv):
-    """(documents, {"output", "threshold", "title"} -> value or None, help
-    wanted): -o DATEI, --opt WERT and --opt=WERT, "--" ends the options."""
+    """(documents, {"output", "threshold", "title"} -> value or None, the
+    text to answer with in place of drawing: --help's or --version's, else
+    None): -o DATEI, --opt WERT and --opt=WERT, "--" ends the options."""
     values = dict.fromkeys(OPTIONS.values())
     names = []
     arguments = iter(argv)
@@ -91,7 +93,9 @@ def parse_arguments(argv):
             names.extend(arguments)
             break
         if argument in ("-h", "--help"):
-            return [], values, True
+            return [], values, HELP
+        if argument == "--version":
+            return [], values, version.text("rateplot")
         option, equals, value = argument.partition("=") if argument.startswith("--") else (argument, "", "")
         if option.startswith("-o") and len(option) > 2:
             option, equals, value = "-o", "=", option[2:]
@@ -108,7 +112,7 @@ def parse_arguments(argv):
             names.append(argument)
     if not names:
         raise _usage(messages.NO_DOCUMENT)
-    return names, values, False
+    return names, values, None
 
 
 def default_output(name):
@@ -119,9 +123,9 @@ def default_output(name):
 
 
 def run(argv):
-    names, options, wants_help = parse_arguments(argv)
-    if wants_help:
-        write_output(HELP)
+    names, options, answer = parse_arguments(argv)
+    if answer is not None:
+        write_output(answer)
         return SUCCESS
     if options["output"] is None and (len(names) > 1 or names[0] == documents.STANDARD_INPUT):
         raise messages.Failure(messages.OUTPUT_NEEDED)

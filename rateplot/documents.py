@@ -19,6 +19,7 @@ from pathlib import Path
 from typing import Optional
 
 from rateplot import messages
+from rateplot.rates import apart
 
 STANDARD_INPUT = "-"
 STANDARD_INPUT_NAME = "Standardeingabe"
@@ -121,6 +122,18 @@ def shown_value(value):
     return json.dumps(value)[:40]
 
 
+def counted_rate_fault(hits, compared, rate):
+    """None where `rate` is hits / compared · 100 (0 when nothing was
+    compared) within RATE_TOLERANCE; else (the rate, the rule it breaks)
+    as a refusal shows them, both numbers with the digits that tell them
+    apart."""
+    counted = hits / compared * 100.0 if compared else 0.0
+    if abs(rate - counted) <= RATE_TOLERANCE:
+        return None
+    shown, counted_text = apart(rate, counted)
+    return shown, "%d von %d sind %s %%, Toleranz %g" % (hits, compared, counted_text, RATE_TOLERANCE)
+
+
 class _Reader:
     """Reads the members of one document, naming each by its path."""
 
@@ -190,9 +203,9 @@ def _windrate(read, doc):
             raise _Refused(where + ".hits", str(hits), "höchstens compared = %d" % compared)
         rate = read.real_member(entry, "hit_rate", where, 0, 100, clip=False)
         # The figure draws the rate and the counts side by side: they must tell one story.
-        counted = hits / compared * 100.0 if compared else 0.0
-        if abs(rate - counted) > RATE_TOLERANCE:
-            raise _Refused(where + ".hit_rate", shown_value(rate), "%d von %d sind %g %%" % (hits, compared, counted))
+        fault = counted_rate_fault(hits, compared, rate)
+        if fault is not None:
+            raise _Refused(where + ".hit_rate", *fault)
         components[c] = Component(compared, hits, rate)
     points = []
     for point, where in read.items(doc, "points", ""):

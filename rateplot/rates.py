@@ -33,3 +33,13 @@ def rate_text(rate, threshold=None, decimals=1):
     if threshold is None:
         return "%.*f" % (decimals, rate)
     return telling_text(rate, lambda x: x >= threshold, decimals)
+
+
+def apart(first, second, digits=6):
+    """The texts of two numbers with `digits` significant digits, and more
+    where these would show the same text for numbers that differ."""
+    for shown in range(digits, _MOST_DECIMALS + 1):
+        texts = ("%.*g" % (shown, first), "%.*g" % (shown, second))
+        if texts[0] != texts[1] or first == second:
+            return texts
+    return repr(float(first)), repr(float(second))

@@ -2,6 +2,8 @@
 imported inside it, so that an interpreter without it gets one line naming
 the Debian package rather than a traceback."""
 
+import sys
+
 from rateplot import messages
 
 
@@ -12,3 +14,8 @@ def _run(argv):
 
 def main(argv):
     return messages.guard("rateplot", _run, argv)
+
+
+def command():
+    """The wheel's rateplot command (its entry point)."""
+    return main(sys.argv[1:])

@@ -10,7 +10,7 @@ import os
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, facts, messages, output, regular, seriesfile, verdicts
+from rateseries import criteria, domains, facts, messages, output, regular, seriesfile, verdicts
 
 # The figures --max-drop watches, by program, and the factor that makes
 # points of them.
@@ -106,11 +106,17 @@ def read(given, max_drop):
         _require(isinstance(doc.get("title"), str) and isinstance(doc.get("date"), str))
         _require(isinstance(doc.get("tests"), list))
         tests = {}
-        for entry in doc["tests"]:
+        for n, entry in enumerate(doc["tests"]):
             name, earlier = _earlier(entry)
+            # Checked as rateplot checks a document: no figure rateseries never writes is compared.
+            domains.check_figures(earlier.program, entry.get("figures"), "tests[%d].figures" % n)
             tests.setdefault(name, earlier)
     except (ValueError, UnicodeDecodeError, RecursionError, _NotSummary):
         raise messages.Failure(messages.BASELINE_NOT_SUMMARY.format(path=shown)) from None
+    except domains.Fault as e:
+        field, value, rule = e.args
+        raise messages.Failure(messages.BASELINE_BAD_FIGURE.format(path=shown, field=field, value=value,
+                                                                   rule=rule)) from None
     return Baseline(shown, doc["title"], doc["date"], tests, max_drop)
 
 

@@ -15,8 +15,9 @@ import signal
 import sys
 from pathlib import Path
 
+from rateplot import version
 from rateseries import (baseline, dates, fingerprints, identity, junit, messages, output, programs, report, runner,
-                        series_run, seriesfile, summary)
+                        series_run, seriesfile, summary, summary_csv)
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -84,6 +85,7 @@ Dokument, seinen Bericht und seine Figur.
   --quiet        kein Fortschritt, nur die Schlusszeile
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
+  --version      Version und Commit
 Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, ohne
 Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1),
 2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
@@ -104,6 +106,7 @@ def _parser():
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
+    parser.add_argument("--version", action="store_true")
     return parser
 
 
@@ -116,11 +119,11 @@ def _series_fingerprint(path):
         raise messages.Failure(messages.READ_FAILED.format(file=shown, reason=e.strerror or e)) from None
 
 
-def _show_help():
+def _show(text):
     try:
         if sys.stdout is None:
             raise OSError("geschlossen")
-        sys.stdout.write(HELP)
+        sys.stdout.write(text)
         sys.stdout.flush()
     except (OSError, ValueError) as e:
         raise messages.Failure(messages.WRITE_FAILED.format(path="Standardausgabe",
@@ -134,7 +137,10 @@ def _interrupt(signum, frame):
 def run(argv, programs_folder):
     args = _parser().parse_args(argv)
     if args.help:
-        _show_help()
+        _show(HELP)
+        return messages.PASSED
+    if args.version:
+        _show(version.text("rateseries"))
         return messages.PASSED
     if args.series is None:
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
@@ -175,6 +181,7 @@ def run(argv, programs_folder):
                 building.write("tests/%s.svg" % result.stem, result.svg)
         building.write("report.html", report.render(run_, dates.shown(date)))
         building.write("junit.xml", junit.render(run_))
+        building.write(summary_csv.FILE, summary_csv.render(run_))
         building.write(output.MARK, summary.render(run_))
         building.commit()
     except BaseException:

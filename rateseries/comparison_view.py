@@ -5,7 +5,7 @@ overview, its figures before and after, and its inputs."""
 
 from datetime import datetime
 
-from rateseries import baseline, messages, verdicts
+from rateseries import baseline, messages, names, verdicts
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
 RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,
@@ -73,7 +73,7 @@ def _before_after(result):
     return {
         "verdict": verdicts.WORDS.get(result.baseline["verdict"], result.baseline["verdict"]),
         "inputs": INPUTS_WORDS[result.baseline["inputs_changed"]],
-        "rows": [{"figure": figure,
+        "rows": [{"figure": names.labelled(figure),
                   "before": baseline.value_text(program, figure, pair["before"]),
                   "after": baseline.value_text(program, figure, pair["after"]),
                   "change": _change_text(program, figure, pair),
@@ -129,7 +129,7 @@ def page(run):
         "new": [{"name": messages.visible(r.test.name), "anchor": _anchor(r)} for r in run.results
                 if r.baseline is None],
         "removed": [messages.visible(name) for name in run.removed],
-        "drops": [{"name": messages.visible(r.test.name), "anchor": _anchor(r), "figure": figure,
+        "drops": [{"name": messages.visible(r.test.name), "anchor": _anchor(r), "figure": names.labelled(figure),
                    "before": baseline.value_text(r.test.program, figure, r.baseline["changes"][figure]["before"]),
                    "after": baseline.value_text(r.test.program, figure, r.baseline["changes"][figure]["after"]),
                    "drop": "%.1f" % drop} for drop, r, figure in drops],

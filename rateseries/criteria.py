@@ -9,7 +9,7 @@ import math
 from dataclasses import dataclass
 
 from rateplot.documents import shown_value
-from rateseries import facts, messages
+from rateseries import domains, facts, messages
 from rateseries.rates import telling_text, threshold_text
 from rateseries.metrics import Parameters
 
@@ -31,6 +31,20 @@ PRESETS = {
     "chang-hanna-2004": {"fac2": 0.5, "fb": 0.3, "mg": (0.7, 1.3), "nmse": 4.0, "vg": 1.6},
     "hanna-chang-2012": {"fac2": 0.3, "fb": 0.67, "nmse": 6.0, "nad": 0.5},
 }
+# Each preset's publication, as the report's note under a checks table cites it.
+LITERATURE = {
+    "chang-hanna-2004": "Chang, J. C. and Hanna, S. R. (2004): Air quality model performance evaluation. "
+                        "Meteorology and Atmospheric Physics 87, 167–196",
+    "hanna-chang-2012": "Hanna, S. and Chang, J. (2012): Acceptance criteria for urban dispersion model "
+                        "evaluation. Meteorology and Atmospheric Physics 116, 133–146",
+}
+# Where a bound was written, as the series file names it: the series' table
+# of the program, the test's own table, windrate's threshold at the top or in
+# the test; a preset's bound is named by the preset.
+SERIES_TABLE = "criteria.{program}"
+TEST_TABLE = "test.criteria"
+SERIES_THRESHOLD = "threshold"
+TEST_THRESHOLD = "test.threshold"
 
 
 @dataclass(frozen=True)
@@ -38,6 +52,7 @@ class Bound:
     figure: str
     low: float | None  # None: unbounded
     high: float | None
+    source: str  # where it was written: SERIES_TABLE of the program, TEST_TABLE, or a preset by its name
 
 
 @dataclass(frozen=True)
@@ -59,20 +74,29 @@ def real(value):
         return False
 
 
-def _bound(value, kind, check, key):
-    """A figure's bound as the series file gives it: its number, or (low, high)."""
+def _bound(value, figure, kind, check, key):
+    """A figure's bound as the series file gives it: its number, or (low,
+    high), each end within the figure's domain (a single number bounds
+    |fb| for fb), where a bound can be met and missed."""
     if isinstance(value, list):
         if len(value) != 2 or not all(real(v) for v in value):
             check.fail(messages.BAD_RANGE, key=key)
         low, high = float(value[0]), float(value[1])
         if low > high:
             check.fail(messages.LOW_ABOVE_HIGH, key=key, low="%g" % low, high="%g" % high)
-        return low, high
-    if kind == RANGE:
-        check.fail(messages.BAD_RANGE, key=key)
-    if not real(value):
-        check.fail(messages.BAD_BOUND, key=key)
-    return float(value)
+        ends, name, domain = (low, high), figure, domains.DOMAINS[figure]
+    else:
+        if kind == RANGE:
+            check.fail(messages.BAD_RANGE, key=key)
+        if not real(value):
+            check.fail(messages.BAD_BOUND, key=key)
+        ends = (float(value),)
+        name, domain = ("|%s|" % figure, domains.magnitude(figure)) if kind == ABSOLUTE else (
+            figure, domains.DOMAINS[figure])
+    for end in ends:
+        if not domain.holds(end):
+            check.fail(messages.OUT_OF_DOMAIN, key=key, figure=name, value=threshold_text(end), domain=domain.text)
+    return ends if len(ends) == 2 else ends[0]
 
 
 def _parameter(value, key, check, shown):
@@ -94,7 +118,7 @@ def read_table(table, program, check, prefix=""):
     for key, value in table.items():
         shown = prefix + messages.visible(key)
         if key in figures:
-            keys[key] = _bound(value, figures[key], check, shown)
+            keys[key] = _bound(value, key, figures[key], check, shown)
         elif program == "profrate" and key in PARAMETERS:
             keys[key] = _parameter(value, key, check, shown)
         elif program == "profrate" and key == PRESET:
@@ -131,12 +155,15 @@ def judged(program, series_keys, test_keys):
     beside it."""
     if program not in FIGURES:
         return Judged()
-    keys = dict(series_keys or {})
-    keys.update(test_keys or {})
-    figures = dict(PRESETS.get(keys.get(PRESET), {}))
-    figures.update({k: v for k, v in keys.items() if k in FIGURES[program]})
-    bounds = tuple(Bound(figure, *_limits(figure, figures[figure])) for figure in FIGURES[program]
-                   if figure in figures)
+    keys, sources = {}, {}
+    for table, source in ((series_keys, SERIES_TABLE.format(program=program)), (test_keys, TEST_TABLE)):
+        keys.update(table or {})
+        sources.update(dict.fromkeys(table or {}, source))
+    preset = keys.get(PRESET)
+    figures = {k: (v, preset) for k, v in PRESETS.get(preset, {}).items()}
+    figures.update({k: (v, sources[k]) for k, v in keys.items() if k in FIGURES[program]})
+    bounds = tuple(Bound(figure, *_limits(figure, figures[figure][0]), figures[figure][1])
+                   for figure in FIGURES[program] if figure in figures)
     parameters = None
     if program == "profrate":
         parameters = Parameters(**{k: v for k, v in keys.items() if k in PARAMETERS})
@@ -147,20 +174,22 @@ def _met(value, low, high):
     return value is not None and (low is None or value >= low) and (high is None or value <= high)
 
 
-def _check(figure, value, low, high):
-    return {"figure": figure, "value": value, "min": low, "max": high, "met": _met(value, low, high)}
+def _check(figure, value, low, high, source):
+    return {"figure": figure, "value": value, "min": low, "max": high, "met": _met(value, low, high),
+            "source": source}
 
 
 def checks(test, figures):
     """Each criterion of `test` against its `figures`, in order: a list of
-    {figure, value, min, max, met}, empty when nothing is judged. A figure
-    that is None (not computable, or a case the document lacks) fails."""
+    {figure, value, min, max, met, source}, empty when nothing is judged. A
+    figure that is None (not computable, or a case the document lacks) fails."""
     if figures is None:
         return []
     if test.program == "windrate":
-        return [_check(c, rate, test.threshold, None) for c, rate in facts.compared_rates(figures).items()]
+        return [_check(c, rate, test.threshold, None, test.threshold_source)
+                for c, rate in facts.compared_rates(figures).items()]
     values = facts.comparable(test.program, figures)
-    return [_check(b.figure, values.get(b.figure), b.low, b.high) for b in test.judged.bounds]
+    return [_check(b.figure, values.get(b.figure), b.low, b.high, b.source) for b in test.judged.bounds]
 
 
 # The figures that are rates in percent, shown with decimals as the report
@@ -168,33 +197,55 @@ def checks(test, figures):
 RATES = ("u", "v", "w", "hit_rate")
 
 
-def value_text(check):
-    """A check's value as the report and junit.xml show it: a rate with one
-    decimal, any other figure with four digits, and more where these would
-    put it on the other side of its bound than its check (fac2 0.49996
-    against 0.5 never reads 0.5)."""
+def _with_unit(figure, text):
+    # A rate is in percent; every other figure has no unit.
+    return text + " %" if figure in RATES else text
+
+
+def telling(check, digits, rate_digits, style="g"):
+    """A check's value with `digits` significant digits (style "g") or
+    decimals ("f"), a rate with `rate_digits` decimals, and more where these
+    would put it on the other side of its bound than its check (fac2 0.49996
+    against 0.5 never reads 0.5); no unit."""
     value = check["value"]
     if value is None:
         return "–"
     rate = check["figure"] in RATES
     try:
-        return telling_text(value, lambda x: _met(x, check["min"], check["max"]), 1 if rate else 4,
-                            "f" if rate else "g")
+        return telling_text(value, lambda x: _met(x, check["min"], check["max"]), rate_digits if rate else digits,
+                            "f" if rate else style)
     except OverflowError:
         # A document's integer past the floats, by its first digits.
         return shown_value(value)
 
 
+def value_text(check):
+    """A check's value as the report and junit.xml show it, with its unit: a
+    rate with one decimal, any other figure with four digits, and more where
+    these would cross its bound."""
+    text = telling(check, 4, 1)
+    return text if check["value"] is None else _with_unit(check["figure"], text)
+
+
+def short_text(check):
+    """A check's value in short, as the overview shows it: two decimals (a
+    rate one), more only where these would cross its bound, with its unit."""
+    text = telling(check, 2, 1, "f")
+    return text if check["value"] is None else _with_unit(check["figure"], text)
+
+
 def bound_text(check):
-    """A check's bound as the series file gave it."""
+    """A check's bound as the series file gave it, with its unit."""
     low, high = check["min"], check["max"]
     if low is not None and high is not None:
-        return "%s bis %s" % (threshold_text(low), threshold_text(high))
-    if low is not None:
-        return "≥ %s" % threshold_text(low)
-    return "≤ %s" % threshold_text(high)
+        text = "%s bis %s" % (threshold_text(low), threshold_text(high))
+    elif low is not None:
+        text = "≥ %s" % threshold_text(low)
+    else:
+        text = "≤ %s" % threshold_text(high)
+    return _with_unit(check["figure"], text)
 
 
 def missed_text(check):
-    """A missed check in one line: the figure, its value and its bound."""
-    return "%s = %s, verlangt %s" % (check["figure"], value_text(check), bound_text(check))
+    """A missed check in one line: the figure, its value, its bound and where the bound came from."""
+    return "%s = %s, verlangt %s (%s)" % (check["figure"], value_text(check), bound_text(check), check["source"])

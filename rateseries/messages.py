@@ -37,6 +37,7 @@ UNKNOWN_PRESET = "{file}: {where}: \"{key}\": unbekannte Vorgabe \"{preset}\" ({
 BAD_BOUND = "{file}: {where}: \"{key}\" muss eine endliche Zahl oder [unten, oben] sein"
 BAD_RANGE = "{file}: {where}: \"{key}\" muss [unten, oben] aus zwei endlichen Zahlen sein"
 LOW_ABOVE_HIGH = "{file}: {where}: \"{key}\": unten {low} liegt über oben {high}"
+OUT_OF_DOMAIN = "{file}: {where}: \"{key}\": {figure} ist nie {value} ({domain})"
 BAD_PARAMETER = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab {low} sein"
 BAD_PARAMETER_RANGE = "{file}: {where}: \"{key}\" muss eine Zahl von {low} bis {high} sein"
 # Where in the series file: the whole file, a criteria table, or a test by number and name.
@@ -71,15 +72,16 @@ OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 # The baseline (--baseline).
 BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
+BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = {value}: {rule})"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
-       WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, BAD_PARAMETER,
+       WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
        USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
-       NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY,
+       NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY, BASELINE_BAD_FIGURE,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

@@ -47,10 +47,12 @@ def _mean(values):
 
 
 def _exp(value):
+    # Past a double either way, above or down to 0 (mg is never 0): no figure.
     try:
-        return math.exp(value)
+        result = math.exp(value)
     except OverflowError:
         return None
+    return result if result > 0 else None
 
 
 def _correlation(os, ps, mo, mp):

@@ -16,7 +16,7 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, criteria, identity as identity_, messages, nullmodel, rates, verdicts
+from rateseries import comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -131,6 +131,15 @@ def figure_cells(result):
             for p in result.figures["profiles"]]
 
 
+def judged_cells(result):
+    """The overview's cells of a profrate test: each judged figure in short
+    ("FAC2 0.79", "Trefferquote 71.4 %"); its layer counts where nothing is
+    judged or no layer has a measured value."""
+    if result.test.program != "profrate" or not result.checks or not result.figures["metrics"]["count"]:
+        return figure_cells(result)
+    return ["%s %s" % (names.short(c["figure"]), criteria.short_text(c)) for c in result.checks]
+
+
 def text_report(result):
     """The text report as the page and junit.xml show it, bounded in lines
     and in bytes whatever the program printed: past LISTING_HEAD +
@@ -162,9 +171,16 @@ def _checks_view(result):
     rows = []
     for check in result.checks:
         mark, words = CHECK_WORDS[check["met"]]
-        rows.append({"figure": check["figure"], "value": criteria.value_text(check),
-                     "bound": criteria.bound_text(check), "met": check["met"], "mark": mark, "words": words})
+        rows.append({"figure": names.labelled(check["figure"]), "value": criteria.value_text(check),
+                     "bound": criteria.bound_text(check), "source": check["source"], "met": check["met"],
+                     "mark": mark, "words": words})
     return rows
+
+
+def _literature(result):
+    """(preset, its publication) of each preset a bound of the test came from, in the order of its checks."""
+    presets = dict.fromkeys(c["source"] for c in result.checks if c["source"] in criteria.LITERATURE)
+    return [{"preset": p, "source": criteria.LITERATURE[p]} for p in presets]
 
 
 def _test_view(result, compared, long):
@@ -189,6 +205,8 @@ def _test_view(result, compared, long):
         "message": messages.visible(result.message) if result.message else None,
         "cells": figure_cells(result),
         "checks": _checks_view(result),
+        "literature": _literature(result),
+        "overview_cells": judged_cells(result),
         "figure": inline_svg(result.svg, "f%d" % result.number) if figure and not long else None,
         "figure_file": figure_file(result) if figure and long else None,
         "report": report,
@@ -235,6 +253,7 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
+        tools=run.tools,
         shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
         words=verdicts.WORDS,

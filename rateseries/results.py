@@ -6,6 +6,7 @@ import re
 from dataclasses import dataclass
 from datetime import datetime
 
+from rateplot import version
 from rateseries import baseline, verdicts
 from rateseries.identity import Identity
 from rateseries.seriesfile import Test
@@ -51,6 +52,7 @@ class Run:
     baseline: object = None  # baseline.Baseline, or None
     comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
     fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
+    tools: dict = dataclasses.field(default_factory=version.document)  # rateseries', rateplot's version, the commit
 
     @property
     def removed(self):

@@ -9,7 +9,7 @@ import tomllib
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, messages, output, regular, tomllines, verdicts
+from rateseries import criteria, domains, messages, output, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -28,6 +28,7 @@ class Test:
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
     expect: str | None = None  # "failed": the program is meant to fail
+    threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
 @dataclass(frozen=True)
@@ -98,7 +99,7 @@ class _Checker:
         if isinstance(value, bool) or not isinstance(value, (int, float)) or (
                 isinstance(value, float) and not math.isfinite(value)):
             self.fail(messages.WRONG_TYPE, at="threshold", key="threshold", kind="eine Zahl")
-        if not 0 <= value <= 100:
+        if not domains.PERCENT.holds(value):
             self.fail(messages.BAD_THRESHOLD, at="threshold")
         return float(value)
 
@@ -222,11 +223,12 @@ def read(path):
             check.fail(messages.WINDRATE_CRITERIA, at="criteria")
         check.keys(entry, ("program", "folder") + arguments + OPTIONAL[program], ("folder",) + arguments)
         values = tuple(check.text(entry, key) for key in arguments)
-        threshold = None
+        threshold = threshold_source = None
         if program == "windrate":
             threshold = check.threshold(entry) if "threshold" in entry else series_threshold
             if threshold is None:
                 check.fail(messages.NO_THRESHOLD)
+            threshold_source = criteria.TEST_THRESHOLD if "threshold" in entry else criteria.SERIES_THRESHOLD
         judged = criteria.judged(program, series_criteria.get(program),
                                  criteria.read_table(entry["criteria"], program, check, "criteria.")
                                  if "criteria" in entry else None)
@@ -250,5 +252,5 @@ def read(path):
                 check.fail(messages.DUPLICATE_NAME, at="name" if named is not None else "folder",
                            name=messages.visible(name))
             seen[name] = number
-            tests.append(Test(name, program, folder, values, threshold, judged, expect))
+            tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
     return Series(Path(path), title, series_threshold, tuple(tests), model, description)

@@ -2,6 +2,8 @@
 tqdm and matplotlib imported inside it, so that an interpreter without one
 of them gets one line naming the Debian package rather than a traceback."""
 
+import sys
+
 from rateplot import messages
 
 
@@ -15,3 +17,9 @@ def main(argv, programs=None):
     from rateseries import output
     output.ignore_ending_signals()
     return code
+
+
+def command():
+    """The wheel's rateseries command (its entry point): the programs come
+    from --bin, as no bin/ of theirs is beside an installed wheel."""
+    return main(sys.argv[1:], programs=None)

@@ -3,7 +3,7 @@ describes it."""
 
 import json
 
-from rateseries import baseline, messages, verdicts
+from rateseries import baseline, messages, reasons, verdicts
 
 
 def _test(result):
@@ -18,7 +18,7 @@ def _test(result):
         "figures": result.figures,
         "checks": result.checks,
         "verdict": result.verdict,
-        "message": result.message,
+        "message": reasons.text(result),
         "inputs": result.inputs,
         "baseline": result.baseline,
         "document": "tests/%s.json" % result.stem if result.document is not None else None,
@@ -38,6 +38,7 @@ def document(run):
         "date": run.date,
         "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
+        "tools": run.tools,
         "host": run.identity.host,
         "user": run.identity.user,
         "exit_code": run.exit_code,

@@ -1,5 +1,6 @@
-# check_installed PREFIX SOURCE_DIR: what an installation under PREFIX must
-# hold, and that it works. Sourced by the install and package tests.
+# check_installed PREFIX SOURCE_DIR BUILD_DIR: what an installation under
+# PREFIX must hold, and that it works as the build's tree does. Sourced by
+# the install and package tests.
 check_installed() {
   prefix=$1
   for program in windrate profrate peakrate rateplot rateseries; do
@@ -40,7 +41,21 @@ check_installed() {
     fi
   done
   sh "$2/scripts/examples.sh" "$prefix/bin" "$prefix/share/doc/windrate-tools/examples" || return 1
-  check_rateplot "$prefix" && check_rateseries "$prefix"
+  check_versions "$prefix" "$3" && check_rateplot "$prefix" && check_rateseries "$prefix"
+}
+
+# The installed rateplot and rateseries tell the version and commit of the
+# build they came from, the version the installed programs print.
+check_versions() {
+  version=$("$1/bin/windrate" --version | sed 's/^windrate //')
+  for tool in rateplot rateseries; do
+    installed=$("$1/bin/$tool" --version) || return 1
+    built=$("$2/bin/$tool" --version) || return 1
+    if [ "$installed" != "$built" ] || [ "$(echo "$installed" | head -n 1)" != "$tool $version" ]; then
+      echo "the installed $tool tells its version as '$installed', the build's as '$built'"
+      return 1
+    fi
+  done
 }
 
 # The installed rateplot draws the installed windrate's document of an

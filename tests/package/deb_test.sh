@@ -2,7 +2,7 @@
 # `cpack -G DEB` makes one package with the fields dpkg needs; unpacked
 # into a scratch root with `dpkg -x`, its programs run the packaged
 # examples to the packaged expected reports, and it carries the licence as
-# its copyright file. The maintainer is the configured PACKAGE_CONTACT, or
+# its copyright file; the wheel of the Python tools lies beside it. The maintainer is the configured PACKAGE_CONTACT, or
 # one for this test where none is configured (a machine without DEBEMAIL or
 # a git identity).
 #   deb_test.sh CPACK BUILD_DIR SOURCE_DIR [MAINTAINER]
@@ -25,6 +25,13 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
   exit 1
 fi
 deb=$1
+# The wheel of rateplot and rateseries beside it, the one the build made.
+for wheel in "$build"/wheel/*.whl; do
+  if [ -f "$wheel" ] && ! cmp -s "$wheel" "$work/$(basename "$wheel")"; then
+    echo "the wheel $(basename "$wheel") is not beside the package"
+    exit 1
+  fi
+done
 
 for field in Package Version Architecture Maintainer Installed-Size Depends Section Priority Description; do
   value=$(dpkg-deb --field "$deb" "$field")
@@ -51,4 +58,4 @@ if ! grep -q '^License: Expat$' "$copyright" ||
   exit 1
 fi
 . "$source/tests/package/check_installed.sh"
-check_installed "$work/root/usr" "$source"
+check_installed "$work/root/usr" "$source" "$build"

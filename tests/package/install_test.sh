@@ -12,4 +12,4 @@ trap 'rm -rf "$prefix"' EXIT
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 . "$source/tests/package/check_installed.sh"
-check_installed "$prefix" "$source"
+check_installed "$prefix" "$source" "$build"

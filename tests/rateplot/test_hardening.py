@@ -86,10 +86,21 @@ CASES = [
          ["w.json"], "rateplot: w.json: components.v.hits = 777777… (400 Ziffern) ist unzulässig (0 bis 1e+15)"),
     Case("counts and hit rate that contradict each other",
          {"w.json": edited("windrate", put(0, "components", "u", {"compared": 10, "hits": 0, "hit_rate": 100}))},
-         ["w.json"], "rateplot: w.json: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %)"),
+         ["w.json"], "rateplot: w.json: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %, "
+                     "Toleranz 1e-09)"),
     Case("a hit rate where nothing was compared",
          {"w.json": edited("windrate", put(0, "components", "w", {"compared": 0, "hits": 0, "hit_rate": 50}))},
-         ["w.json"], "rateplot: w.json: components.w.hit_rate = 50 ist unzulässig (0 von 0 sind 0 %)"),
+         ["w.json"], "rateplot: w.json: components.w.hit_rate = 50 ist unzulässig (0 von 0 sind 0 %, Toleranz 1e-09)"),
+    # Both numbers with the digits that tell them apart, however close they lie.
+    Case("a hit rate rounded to six digits",
+         {"w.json": edited("windrate", put(0, "components", "u", {"compared": 90, "hits": 89, "hit_rate": 98.8889}))},
+         ["w.json"], "rateplot: w.json: components.u.hit_rate = 98.8889 ist unzulässig (89 von 90 sind 98.88889 %, "
+                     "Toleranz 1e-09)"),
+    Case("a hit rate just past the tolerance",
+         {"w.json": edited("windrate", put(0, "components", "u", {"compared": 90, "hits": 89,
+                                                                   "hit_rate": 98.88888889}))},
+         ["w.json"], "rateplot: w.json: components.u.hit_rate = 98.88888889 ist unzulässig (89 von 90 sind "
+                     "98.888888889 %, Toleranz 1e-09)"),
     Case("nested 100,000 deep", {"d.json": b"[" * 100000 + b"]" * 100000}, ["d.json"],
          "rateplot: d.json: kein gültiges JSON (tiefer verschachtelt als ein Dokument)"),
     Case("standard input closed", {}, ["-", "-o", "s.png"], "rateplot: Standardeingabe: geschlossen", stdin=None),

@@ -119,11 +119,14 @@ class Baseline(Comparison):
 
 class MaxDrop(Comparison):
     def earlier(self, **before):
-        """A baseline summary.json of the windrate example whose rates were `before`."""
+        """A baseline summary.json of the windrate example whose rates were
+        `before`, each with the hits that make it (a baseline's hit rate is
+        its counts' rate)."""
         code, err, summary = self.run_series("threshold = 66\n" + windrate_table("windrate"))
         self.assertEqual(code, 0, err)
         for c, rate in before.items():
-            summary["tests"][0]["figures"]["components"][c]["hit_rate"] = rate
+            component = summary["tests"][0]["figures"]["components"][c]
+            component.update(hit_rate=rate, hits=round(rate * component["compared"] / 100))
         path = self.series.root / "basis.json"
         path.write_text(json.dumps(summary), encoding="utf-8")
         return path
@@ -131,19 +134,19 @@ class MaxDrop(Comparison):
     def test_each_side_of_the_bound(self):
         # (what, the earlier rates, series threshold, options, verdict, exit code, message)
         cases = [
-            ("a fall without --max-drop only informs", dict(v=V_RATE + 20), 66, (), "passed", 0, None),
+            ("a fall without --max-drop only informs", dict(v=V_RATE + 10), 66, (), "passed", 0, None),
             ("a fall of P points is within P", dict(v=V_RATE + 10), 66, ("--max-drop", "10"), "passed", 0, None),
             ("P in binary noise: 10.000000000000014 is 10", dict(v=93.33333333333336), 66, ("--max-drop", "10"),
              "passed", 0, None),
             ("past P it regresses", dict(v=V_RATE + 10), 66, ("--max-drop", "9.5"), "regressed", 1,
              "v 83.3 % statt 93.3 %: 10.0 Punkte gefallen, mehr als --max-drop 9.5"),
-            ("every figure past P is named, the largest fall first", dict(u=100.0, v=V_RATE + 12), 66,
+            ("every figure past P is named, the largest fall first", dict(u=100.0, v=86 / 90 * 100), 66,
              ("--max-drop", "0"), "regressed", 1,
-             "v 83.3 % statt 95.3 %: 12.0 Punkte gefallen, mehr als --max-drop 0; "
+             "v 83.3 % statt 95.6 %: 12.2 Punkte gefallen, mehr als --max-drop 0; "
              "u 98.9 % statt 100.0 %: 1.1 Punkte gefallen, mehr als --max-drop 0"),
             ("a rise is no fall", dict(v=V_RATE - 30), 66, ("--max-drop", "0"), "passed", 0, None),
             ("below its threshold stays below it", dict(v=V_RATE + 10), 90, ("--max-drop", "1"),
-             "below_threshold", 1, None),
+             "below_threshold", 1, "v 83.3 % < 90 %; schwacher Test: w (Nullmodell w 96.4 % >= 90 %)"),
         ]
         for what, before, threshold, options, verdict, code, message in cases:
             with self.subTest(what):
@@ -184,11 +187,12 @@ class MaxDrop(Comparison):
             metrics["hit_rate"], metrics["hit_rate"] + 5)
         # (what, criteria of the test, --max-drop, verdict, message)
         cases = [
-            ("not judged, within the bound", "", "10", "not_judged", None),
+            ("not judged, within the bound", "", "10", "not_judged", "kein Kriterium"),
             ("not judged, fac2 past it", "", "7", "regressed", fac2.format(p=7)),
             ("passed, both past it, fac2's larger fall first", "[test.criteria]\nfac2 = 0.5\n", "4", "regressed",
              fac2.format(p=4) + "; " + hit.format(p=4)),
-            ("a missed criterion stays missed", "[test.criteria]\nhit_rate = 99\n", "4", "criteria_missed", None),
+            ("a missed criterion stays missed", "[test.criteria]\nhit_rate = 99\n", "4", "criteria_missed",
+             "hit_rate = %.1f %%, verlangt ≥ 99 %% (test.criteria)" % metrics["hit_rate"]),
         ]
         for what, criteria, limit, verdict, message in cases:
             with self.subTest(what):
@@ -253,6 +257,62 @@ class Refused(Case):
                 self.assertEqual((code, err), (2, line))
                 self.assertFalse(ran.exists())
                 self.assertFalse(self.report.exists())
+
+    def test_figures_rateseries_never_writes(self):
+        # Checked as rateplot checks a document: a hit rate is its counts'
+        # rate, every figure lies within its domain; the line names the field.
+        earlier = json.loads((EARLIER / "summary.json").read_text(encoding="utf-8"))
+        windrate, profrate, peakrate = earlier["tests"][0], earlier["tests"][2], earlier["tests"][3]
+
+        def component(**entry):
+            return dict(windrate, figures={"components": {"u": dict(dict(compared=90, hits=89,
+                                                                             hit_rate=89 / 90 * 100), **entry)}})
+
+        def metrics(**figures):
+            return dict(profrate, figures={"metrics": figures, "profiles": []})
+
+        # (what, the baseline's first test, the field and what it breaks)
+        cases = [
+            ("a hit rate of 1e308", component(hit_rate=1e308), "components.u.hit_rate = 1e+308: erlaubt 0 bis 100"),
+            ("a hit rate rounded", component(hit_rate=98.8889),
+             "components.u.hit_rate = 98.8889: 89 von 90 sind 98.88889 %, Toleranz 1e-09"),
+            ("more hits than compared", component(hits=91), "components.u.hits = 91: höchstens compared = 90"),
+            ("a null model's rate past 100", component(null_hit_rate=100.5),
+             "components.u.null_hit_rate = 100.5: erlaubt 0 bis 100"),
+            ("fac2 of 1e307", metrics(fac2=1e307), "metrics.fac2 = 1e+307: erlaubt 0 bis 1"),
+            ("mg of 0", metrics(mg=0.0), "metrics.mg = 0: erlaubt über 0"),
+            ("vg below 1", metrics(vg=0.5), "metrics.vg = 0.5: erlaubt ab 1"),
+            ("r of a profile", dict(profrate, figures={"metrics": {}, "profiles": [
+                {"x": 50.0, "measured_layers": 14, "metrics": {"r": 1.5}}]}),
+             "profiles[0].metrics.r = 1.5: erlaubt -1 bis 1"),
+            ("a hit rate of profrate's", metrics(hit_rate=-1), "metrics.hit_rate = -1: erlaubt 0 bis 100"),
+            ("the constant ratio of ohne", dict(peakrate, figures={"cases": [{"name": "ohne", "ratio": -1.0}]}),
+             "cases[0].ratio = -1: erlaubt ab 0"),
+        ]
+        fake = self.fake_bin(windrate="exit 1")
+        for what, test, fault in cases:
+            with self.subTest(what):
+                (self.series.root / "b.json").write_text(json.dumps(dict(earlier, tests=[test])), encoding="utf-8")
+                code, err = self.run_series("threshold = 66\n" + windrate_table("windrate"), "--bin", fake,
+                                            "--baseline", "b.json")
+                self.assertEqual((code, err), (2, "rateseries: b.json: ist keine summary.json von rateseries "
+                                                  "(tests[0].figures.%s)\n" % fault))
+                self.assertFalse(self.report.exists())
+
+    def test_figures_of_negative_concentrations_are_taken(self):
+        # Over negative concentrations fb, nmse, nad and a case's ratio leave
+        # their domains: rateseries writes them so, and reads them back.
+        earlier = json.loads((EARLIER / "summary.json").read_text(encoding="utf-8"))
+        tests = [dict(earlier["tests"][2], name="profrate", figures={"metrics": {"fb": -7.0, "nmse": -4.0,
+                                                                                 "nad": -0.5}, "profiles": []}),
+                 dict(earlier["tests"][3], name="peakrate", figures={"cases": [{"name": "lee", "ratio": -0.5}]})]
+        (self.series.root / "b.json").write_text(json.dumps(dict(earlier, tests=tests)), encoding="utf-8")
+        code, err = self.run_series(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"),
+                                    "--baseline", "b.json", "--quiet")
+        self.assertEqual(code, 0, err)
+        changes = {t["name"]: t["baseline"]["changes"] for t in support.summary(self.report)["tests"]}
+        self.assertEqual(changes["profrate"]["nmse"]["before"], -4.0)
+        self.assertEqual(changes["peakrate"]["lee"]["before"], -0.5)
 
 
 class Fingerprints(Comparison):

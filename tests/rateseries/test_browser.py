@@ -21,7 +21,7 @@ import support
 from browser import Browser
 from support import test_table, windrate_table
 
-from rateseries import criteria  # noqa: E402
+from rateseries import criteria, names  # noqa: E402
 
 # The title as markup, as a CSS string (the margin boxes') and as text would each take it apart.
 TITLE = 'Verifikation <Modell> & "Co" \\ 2'
@@ -111,6 +111,10 @@ class Report(BrowserCase):
                 cells = [cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                 self.assertEqual(cells[:3], [test["name"], test["program"], test["folder"]])
                 self.assertTrue(cells[4].endswith(WORDS[test["verdict"]]), cells[4])
+                if test["program"] == "profrate" and test["checks"]:
+                    # A judged profrate test shows its judged figures in short.
+                    self.assertEqual(cells[3], ", ".join("%s %s" % (names.short(c["figure"]), criteria.short_text(c))
+                                                         for c in test["checks"]))
                 if test["program"] == "windrate" and test["document"] and test["verdict"] != "failed":
                     document = json.loads((self.folder / test["document"]).read_text(encoding="utf-8"))
                     for c, score in document["components"].items():
@@ -131,10 +135,15 @@ class Report(BrowserCase):
                     low, high = check["min"], check["max"]
                     bound = "%g bis %g" % (low, high) if low is not None and high is not None else \
                         "≥ %g" % low if low is not None else "≤ %g" % high
-                    expected.append([check["figure"], criteria.value_text(check), bound,
-                                     "✔ erfüllt" if check["met"] else "✘ verfehlt"])
+                    unit = " %" if check["figure"] in criteria.RATES else ""
+                    expected.append([names.labelled(check["figure"]), criteria.value_text(check), bound + unit,
+                                     check["source"], "✔ erfüllt" if check["met"] else "✘ verfehlt"])
                 self.assertEqual(rows, expected)
                 judged += bool(rows)
+                # Each preset a bound came from is cited under the table.
+                notes = [p.text for p in section.find_elements(By.CSS_SELECTOR, "p.literature")]
+                presets = list(dict.fromkeys(c["source"] for c in test["checks"] if c["source"] in criteria.LITERATURE))
+                self.assertEqual(notes, ["Vorgabe %s: %s." % (p, criteria.LITERATURE[p]) for p in presets])
                 notes = section.find_elements(By.CSS_SELECTOR, "p.not-judged")
                 self.assertEqual(len(notes), test["verdict"] == "not_judged")
         self.assertGreaterEqual(judged, 3)
@@ -151,8 +160,10 @@ class Report(BrowserCase):
         # white space: the text of a PDF keeps no gap between table cells.
         pages = ["".join(page.split()) for page in printed_pages(self.driver, self.url, TITLE)]
         peak = next(page for page in pages if page.startswith("peakrate▽"))
-        self.assertIn("KennzahlWertGrenzeErfüllt", peak)
-        self.assertIn("luv1.3791.4bis2✘verfehlt", peak)
+        self.assertIn("KennzahlWertGrenzeHerkunftErfüllt", peak)
+        self.assertIn("Cm/Cm0imLuv(luv)1.3791.4bis2test.criteria✘verfehlt", peak)
+        profrate = next(page for page in pages if page.startswith("profrate✔"))
+        self.assertIn("Chang,J.C.andHanna,S.R.(2004)", profrate)
         self.driver.get(self.url)
 
     def test_every_link_lands_on_its_section(self):

@@ -16,6 +16,8 @@ from support import test_table, windrate_table
 from test_baseline import vary
 from test_browser import BrowserCase, console_errors, printed_pages
 
+from rateseries import names  # noqa: E402
+
 TITLE = "Modell Y: Vergleich"
 
 
@@ -38,7 +40,7 @@ class Comparison(BrowserCase):
         assert code == 0, err
         # The earlier run's w-03 had a better v, with the same inputs: the tools changed.
         summary = support.summary(series.root / "basis")
-        summary["tests"][3]["figures"]["components"]["v"]["hit_rate"] = 86.0
+        summary["tests"][3]["figures"]["components"]["v"].update(hits=77, hit_rate=77 / 90 * 100)
         (series.root / "basis" / "summary.json").write_text(json.dumps(summary), encoding="utf-8")
         # The model changed for w-01 (a fall within the bound), w-05 (past it) and w-07 (below the threshold).
         vary(series.root / "w-01" / "vdi.dat", every=30)
@@ -74,8 +76,11 @@ class Comparison(BrowserCase):
         drops = [row.find_elements(By.TAG_NAME, "td") for row in
                  block.find_elements(By.CSS_SELECTOR, "table.drops tbody tr")]
         # Largest first: w-07 lost more of u than w-05, w-05 more than w-01 and w-03.
-        self.assertEqual([(cells[0].text, cells[1].text) for cells in drops[:2]], [("w-07", "u"), ("w-05", "u")])
-        self.assertIn(("w-03", "v"), [(cells[0].text, cells[1].text) for cells in drops])
+        # Each figure by its German name with its key.
+        u, v = names.labelled("u"), names.labelled("v")
+        self.assertEqual(u, "Trefferquote u (u)")
+        self.assertEqual([(cells[0].text, cells[1].text) for cells in drops[:2]], [("w-07", u), ("w-05", u)])
+        self.assertIn(("w-03", v), [(cells[0].text, cells[1].text) for cells in drops])
         fell = [float(cells[4].text.lstrip("−")) for cells in drops]
         self.assertEqual(fell, sorted(fell, reverse=True))
         # Each row links to its test's section.
@@ -105,10 +110,15 @@ class Comparison(BrowserCase):
                          "Gegen die Basis: vorher bestanden, Eingaben geändert")
         table = section.find_element(By.CSS_SELECTOR, "table.before-after")
         changes = self.tests["w-05"]["baseline"]["changes"]
-        cells = [row.find_elements(By.CSS_SELECTOR, "th, td") for row in table.find_elements(By.TAG_NAME, "tr")]
-        self.assertEqual([c.text for c in cells[0]], ["Kennzahl", "u", "v", "w"])
-        self.assertEqual(cells[1][1].text, "%.1f %%" % changes["u"]["before"])
-        self.assertEqual(cells[2][1].text, "%.1f %%" % changes["u"]["after"])
+        cells = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
+                 for row in table.find_elements(By.TAG_NAME, "tr")]
+        # A row per figure, before / after / change in the columns; the fall past --max-drop stands out.
+        self.assertEqual(cells[0], ["Kennzahl", "vorher", "jetzt", "Änderung"])
+        self.assertEqual([row[0] for row in cells[1:]], [names.labelled(c) for c in "uvw"])
+        u = changes["u"]
+        self.assertEqual(cells[1], [names.labelled("u"), "%.1f %%" % u["before"], "%.1f %%" % u["after"],
+                                    "%+.1f Pkt." % (u["after"] - u["before"])])
+        self.assertEqual(table.find_element(By.CSS_SELECTOR, "tr.fallen th").text, names.labelled("u"))
         details = section.find_element(By.CSS_SELECTOR, "details.inputs")
         self.assertFalse(details.get_property("open"))
         summary = details.find_element(By.TAG_NAME, "summary")

@@ -69,6 +69,8 @@ class Metrics(unittest.TestCase):
              dict(fb=0.0, nmse=0.0, nad=0.0, fac2=1.0, mg=1.0, vg=1.0, r=1.0, hit_rate=100.0)),
             # ln(1e14 / 1e-300) is some 723: exp of it exceeds a double.
             ("mg beyond a double", [(1e14, 1e-300)], metrics.Parameters(detection=0.0), dict(mg=None, vg=None)),
+            # ln(5e-324 / 1e14) is some -776: exp of it is 0 in a double, which mg never is.
+            ("mg below a double", [(5e-324, 1e14)], metrics.Parameters(detection=0.0), dict(mg=None, vg=None)),
             ("no pair", [], DEFAULT, dict.fromkeys(metrics.FIGURES[1:], None) | dict(count=0)),
             ("a side that is no number", [(1.0, 1.0), (2.0, None)], DEFAULT,
              dict.fromkeys(metrics.FIGURES[1:], None) | dict(count=2)),
@@ -85,8 +87,8 @@ class Metrics(unittest.TestCase):
         self.assertEqual(metrics.pairs(Profile(50, 0, layers)), [(3.0, 2.0), (1.0, None), (None, None)])
 
 
-def _test(program, judged, threshold=None):
-    return Test("t", program, "f", (), threshold, judged)
+def _test(program, judged, threshold=None, threshold_source=None):
+    return Test("t", program, "f", (), threshold, judged, threshold_source=threshold_source)
 
 
 class Checks(unittest.TestCase):
@@ -115,6 +117,11 @@ class Checks(unittest.TestCase):
             ("peakrate", "lee", [2.0, 3.2], 3.2, True), ("peakrate", "lee", [2.0, 3.2], 3.21, False),
             ("peakrate", "luv", [1.0, 1.6], 0.99, False), ("peakrate", "ohne", [1, 1], 1.0, True),
             ("peakrate", "lee", [2.0, 3.2], None, False),
+            # The ends of each domain are bounds like any other.
+            ("profrate", "hit_rate", 100, 100.0, True), ("profrate", "hit_rate", 0, 0.0, True),
+            ("profrate", "fb", 0, 0.0, True), ("profrate", "fb", 2, -2.0, True), ("profrate", "vg", 1, 1.0, True),
+            ("profrate", "r", [-1, 1], -1.0, True), ("profrate", "fac2", 1, 0.99, False),
+            ("peakrate", "luv", [0, 0], 0.0, True),
         ]
         for program, key, bound, value, met in cases:
             with self.subTest(program=program, key=key, bound=bound, value=value):
@@ -124,28 +131,36 @@ class Checks(unittest.TestCase):
 
     def test_a_case_the_document_lacks_fails(self):
         checks = self.judge("peakrate", {"lee": (2.0, 3.2)}, {"ohne": 1.0})
-        self.assertEqual(checks, [{"figure": "lee", "value": None, "min": 2.0, "max": 3.2, "met": False}])
+        self.assertEqual(checks, [{"figure": "lee", "value": None, "min": 2.0, "max": 3.2, "met": False,
+                                   "source": "test.criteria"}])
 
     def test_windrate_one_check_per_compared_component(self):
         figures = {"components": {"u": {"compared": 4, "hits": 3, "hit_rate": 75.0},
                                   "v": {"compared": 0, "hits": 0, "hit_rate": 0.0},
                                   "w": {"compared": 2, "hits": 1, "hit_rate": 50.0}}}
-        self.assertEqual(criteria.checks(_test("windrate", criteria.Judged(), 60.0), figures), [
-            {"figure": "u", "value": 75.0, "min": 60.0, "max": None, "met": True},
-            {"figure": "w", "value": 50.0, "min": 60.0, "max": None, "met": False}])
+        self.assertEqual(criteria.checks(_test("windrate", criteria.Judged(), 60.0, "threshold"), figures), [
+            {"figure": "u", "value": 75.0, "min": 60.0, "max": None, "met": True, "source": "threshold"},
+            {"figure": "w", "value": 50.0, "min": 60.0, "max": None, "met": False, "source": "threshold"}])
 
     def test_presets_and_the_keys_over_them(self):
         def bounds(series, test):
-            return [(b.figure, b.low, b.high) for b in criteria.judged("profrate", series, test).bounds]
-        chang_hanna = [("fb", -0.3, 0.3), ("nmse", None, 4.0), ("fac2", 0.5, None), ("mg", 0.7, 1.3),
-                       ("vg", None, 1.6)]
-        self.assertEqual(bounds({"preset": "chang-hanna-2004"}, None), chang_hanna)
-        self.assertEqual(bounds({}, {"preset": "hanna-chang-2012"}),
-                         [("fb", -0.67, 0.67), ("nmse", None, 6.0), ("nad", None, 0.5), ("fac2", 0.3, None)])
-        # A key beside the preset replaces the preset's; the test's keys the series'.
-        self.assertEqual(bounds({"preset": "chang-hanna-2004", "fac2": 0.6, "r": 0.5}, {"fac2": 0.7, "vg": 2.0}),
-                         [("fb", -0.3, 0.3), ("nmse", None, 4.0), ("fac2", 0.7, None), ("mg", 0.7, 1.3),
-                          ("vg", None, 2.0), ("r", 0.5, None)])
+            return [(b.figure, b.low, b.high, b.source) for b in criteria.judged("profrate", series, test).bounds]
+        ch = "chang-hanna-2004"
+        chang_hanna = [("fb", -0.3, 0.3, ch), ("nmse", None, 4.0, ch), ("fac2", 0.5, None, ch),
+                       ("mg", 0.7, 1.3, ch), ("vg", None, 1.6, ch)]
+        self.assertEqual(bounds({"preset": ch}, None), chang_hanna)
+        hc = "hanna-chang-2012"
+        self.assertEqual(bounds({}, {"preset": hc}),
+                         [("fb", -0.67, 0.67, hc), ("nmse", None, 6.0, hc), ("nad", None, 0.5, hc),
+                          ("fac2", 0.3, None, hc)])
+        # A key beside the preset replaces the preset's; the test's keys the series'. Each bound
+        # names where it was written: the preset, the series' table or the test's.
+        self.assertEqual(bounds({"preset": ch, "fac2": 0.6, "r": 0.5}, {"fac2": 0.7, "vg": 2.0}),
+                         [("fb", -0.3, 0.3, ch), ("nmse", None, 4.0, ch), ("fac2", 0.7, None, "test.criteria"),
+                          ("mg", 0.7, 1.3, ch), ("vg", None, 2.0, "test.criteria"),
+                          ("r", 0.5, None, "criteria.profrate")])
+        # A series-wide hit_rate beside the test's own urban preset is the series', not the preset's.
+        self.assertEqual(bounds({"hit_rate": 66}, {"preset": hc})[-1], ("hit_rate", 66, None, "criteria.profrate"))
         self.assertEqual(criteria.judged("profrate", {"d": 0.1, "detection": 0.01}, {"w": 0.5}).parameters,
                          metrics.Parameters(detection=0.01, d=0.1, w=0.5))
 
@@ -156,27 +171,41 @@ class Checks(unittest.TestCase):
                          [("fb", False), ("nmse", True), ("fac2", True), ("mg", True), ("vg", False)])
 
     def test_texts_name_figure_value_and_bound(self):
-        # (check, bound text, missed text)
+        # (check, bound text, missed text): a rate in percent, any other figure without a unit.
         cases = [
             # Rounded to its digits a value must not cross its bound.
-            ({"figure": "fac2", "value": 0.49996, "min": 0.5, "max": None, "met": False}, "≥ 0.5",
-             "fac2 = 0.49996, verlangt ≥ 0.5"),
-            ({"figure": "v", "value": 65.99, "min": 66.0, "max": None, "met": False}, "≥ 66",
-             "v = 65.99, verlangt ≥ 66"),
-            ({"figure": "hit_rate", "value": 200 / 3, "min": 50.0, "max": 66.7, "met": True}, "50 bis 66.7",
-             "hit_rate = 66.7, verlangt 50 bis 66.7"),
-            ({"figure": "lee", "value": 10 ** 400, "min": 2.0, "max": 3.2, "met": False}, "2 bis 3.2",
-             "lee = 100000… (401 Ziffern), verlangt 2 bis 3.2"),
-            ({"figure": "fac2", "value": 0.41234, "min": 0.5, "max": None, "met": False}, "≥ 0.5",
-             "fac2 = 0.4123, verlangt ≥ 0.5"),
-            ({"figure": "mg", "value": None, "min": 0.7, "max": 1.3, "met": False}, "0.7 bis 1.3",
-             "mg = –, verlangt 0.7 bis 1.3"),
-            ({"figure": "nmse", "value": 12.0, "min": None, "max": 4.0, "met": False}, "≤ 4",
-             "nmse = 12, verlangt ≤ 4"),
+            ({"figure": "fac2", "value": 0.49996, "min": 0.5, "max": None, "source": "chang-hanna-2004"}, "≥ 0.5",
+             "fac2 = 0.49996, verlangt ≥ 0.5 (chang-hanna-2004)"),
+            ({"figure": "v", "value": 65.99, "min": 66.0, "max": None, "source": "test.threshold"}, "≥ 66 %",
+             "v = 65.99 %, verlangt ≥ 66 % (test.threshold)"),
+            ({"figure": "hit_rate", "value": 200 / 3, "min": 50.0, "max": 66.7, "source": "criteria.profrate"},
+             "50 bis 66.7 %", "hit_rate = 66.7 %, verlangt 50 bis 66.7 % (criteria.profrate)"),
+            ({"figure": "lee", "value": 10 ** 400, "min": 2.0, "max": 3.2, "source": "test.criteria"}, "2 bis 3.2",
+             "lee = 100000… (401 Ziffern), verlangt 2 bis 3.2 (test.criteria)"),
+            ({"figure": "fac2", "value": 0.41234, "min": 0.5, "max": None, "source": "test.criteria"}, "≥ 0.5",
+             "fac2 = 0.4123, verlangt ≥ 0.5 (test.criteria)"),
+            ({"figure": "mg", "value": None, "min": 0.7, "max": 1.3, "source": "hanna-chang-2012"}, "0.7 bis 1.3",
+             "mg = –, verlangt 0.7 bis 1.3 (hanna-chang-2012)"),
+            ({"figure": "nmse", "value": 12.0, "min": None, "max": 4.0, "source": "criteria.profrate"}, "≤ 4",
+             "nmse = 12, verlangt ≤ 4 (criteria.profrate)"),
         ]
         for check, bound, missed in cases:
             with self.subTest(check["figure"]):
                 self.assertEqual((criteria.bound_text(check), criteria.missed_text(check)), (bound, missed))
+
+    def test_the_overview_names_a_judged_figure_in_short(self):
+        # (check, short text): two decimals, more only where they would cross the bound; a rate one, in percent.
+        cases = [
+            ({"figure": "fac2", "value": 0.7913, "min": 0.5, "max": None}, "0.79"),
+            ({"figure": "fb", "value": -0.0512, "min": -0.3, "max": 0.3}, "-0.05"),
+            ({"figure": "fac2", "value": 0.49996, "min": 0.5, "max": None}, "0.49996"),
+            ({"figure": "hit_rate", "value": 71.4286, "min": 66.0, "max": None}, "71.4 %"),
+            ({"figure": "nmse", "value": 123.456, "min": None, "max": 4.0}, "123.46"),
+            ({"figure": "r", "value": None, "min": 0.8, "max": None}, "–"),
+        ]
+        for check, text in cases:
+            with self.subTest(check["figure"], value=check["value"]):
+                self.assertEqual(criteria.short_text(check), text)
 
 
 class _Raises:
@@ -225,6 +254,33 @@ BAD_CRITERIA = [
     ("w below 0", PROFRATE + "[test.criteria]\nw = -1\n", 'Test 1, Zeile 5: "criteria.w" muss eine endliche Zahl ab 0 sein'),
     ("detection above 1", "[criteria.profrate]\ndetection = 1.5\n" + PROFRATE,
      '[criteria.profrate], Zeile 2: "detection" muss eine Zahl von 0 bis 1 sein'),
+    # Bounds outside a figure's domain can never be met, or are always met.
+    ("|fb| at most a negative number", "[criteria.profrate]\nfb = -0.3\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "fb": |fb| ist nie -0.3 (0 bis 2)'),
+    ("|fb| at most past 2", "[criteria.profrate]\nfb = 2.5\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "fb": |fb| ist nie 2.5 (0 bis 2)'),
+    ("fb's range past -2", "[criteria.profrate]\nfb = [-3, 0.3]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "fb": fb ist nie -3 (-2 bis 2)'),
+    ("a hit rate past 100", PROFRATE + "[test.criteria]\nhit_rate = 150\n",
+     'Test 1, Zeile 5: "criteria.hit_rate": hit_rate ist nie 150 (0 bis 100)'),
+    ("a hit rate below 0", PROFRATE + "[test.criteria]\nhit_rate = -5\n",
+     'Test 1, Zeile 5: "criteria.hit_rate": hit_rate ist nie -5 (0 bis 100)'),
+    ("a hit rate a hair past 100", "[criteria.profrate]\nhit_rate = 100.00000000000001\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "hit_rate": hit_rate ist nie 100.00000000000001 (0 bis 100)'),
+    ("fac2 past 1", "[criteria.profrate]\nfac2 = [0.5, 1.5]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "fac2": fac2 ist nie 1.5 (0 bis 1)'),
+    ("nmse below 0", "[criteria.profrate]\nnmse = -1\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "nmse": nmse ist nie -1 (ab 0)'),
+    ("nad below 0", "[criteria.profrate]\nnad = [-0.5, 0.5]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "nad": nad ist nie -0.5 (ab 0)'),
+    ("vg below 1", "[criteria.profrate]\nvg = 0.9\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "vg": vg ist nie 0.9 (ab 1)'),
+    ("mg from 0", "[criteria.profrate]\nmg = [0, 1.3]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "mg": mg ist nie 0 (über 0)'),
+    ("r past -1", "[criteria.profrate]\nr = [-2, 0.5]\n" + PROFRATE,
+     '[criteria.profrate], Zeile 2: "r": r ist nie -2 (-1 bis 1)'),
+    ("a ratio below 0", test_table("peakrate", "peakrate") + "[test.criteria]\nlee = [-1, 3]\n",
+     'Test 1, Zeile 5: "criteria.lee": lee ist nie -1 (ab 0)'),
     ("a test's criteria no table", test_table("profrate", "profrate", criteria=3),
      'Test 1, Zeile 4: "criteria" muss eine Tabelle sein'),
     ("criteria no table", "criteria = 3\n" + PROFRATE,
@@ -338,21 +394,26 @@ class Verdicts(unittest.TestCase):
         for key, factor in (("mean_observed", 3), ("mean_predicted", 1), ("mg", 3), ("r", 1)):
             self.assertAlmostEqual(figures[key] / example[key], factor, delta=1e-4, msg=key)
         self.assertEqual([p["metrics"]["count"] for p in missed["figures"]["profiles"]], [14, 14])
-        self.assertEqual([(c["figure"], c["met"]) for c in missed["checks"]],
-                         [("fb", False), ("nmse", True), ("fac2", False), ("mg", False), ("vg", False),
-                          ("hit_rate", False)])
+        ch = "chang-hanna-2004"
+        self.assertEqual([(c["figure"], c["met"], c["source"]) for c in missed["checks"]],
+                         [("fb", False, ch), ("nmse", True, ch), ("fac2", False, ch), ("mg", False, ch),
+                          ("vg", False, ch), ("hit_rate", False, "criteria.profrate")])
         # The test's preset replaces the series' and its figures; the series' hit_rate is replaced too.
-        self.assertEqual([(c["figure"], c["min"], c["max"]) for c in met["checks"]],
-                         [("fb", -0.67, 0.67), ("nmse", None, 6.0), ("nad", None, 0.5), ("fac2", 0.9, None),
-                          ("hit_rate", 99.0, None)])
+        hc = "hanna-chang-2012"
+        self.assertEqual([(c["figure"], c["min"], c["max"], c["source"]) for c in met["checks"]],
+                         [("fb", -0.67, 0.67, hc), ("nmse", None, 6.0, hc), ("nad", None, 0.5, hc),
+                          ("fac2", 0.9, None, "test.criteria"), ("hit_rate", 99.0, None, "test.criteria")])
         self.assertEqual(met["verdict"], "passed")
         self.assertEqual((junit.get("failures"), junit.get("skipped")), ("1", "0"))
         failure = junit.find("testcase[@name='dreifach']/failure")
         self.assertEqual(failure.get("type"), "Kriterium verfehlt")
         self.assertEqual(failure.get("message").split("; "), [
-            "fb = %.4g, verlangt -0.3 bis 0.3" % figures["fb"], "fac2 = 0, verlangt ≥ 0.5",
-            "mg = %.4g, verlangt 0.7 bis 1.3" % figures["mg"], "vg = %.4g, verlangt ≤ 1.6" % figures["vg"],
-            "hit_rate = 0.0, verlangt ≥ 66"])
+            "fb = %.4g, verlangt -0.3 bis 0.3 (%s)" % (figures["fb"], ch), "fac2 = 0, verlangt ≥ 0.5 (%s)" % ch,
+            "mg = %.4g, verlangt 0.7 bis 1.3 (%s)" % (figures["mg"], ch),
+            "vg = %.4g, verlangt ≤ 1.6 (%s)" % (figures["vg"], ch),
+            "hit_rate = 0.0 %, verlangt ≥ 66 % (criteria.profrate)"])
+        # summary.json's message is junit.xml's text, for this verdict as for every other.
+        self.assertEqual(missed["message"], failure.get("message"))
         self.assertEqual([c.tag for c in junit.find("testcase[@name='profrate']")], ["system-out"])
 
     def test_the_figures_show_the_criteria(self):

@@ -50,7 +50,7 @@ class FolderNames(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["message"]) for t in tests],
-                         [("not_judged", None)] + [("failed", message) for _, message in cases])
+                         [("not_judged", "kein Kriterium")] + [("failed", message) for _, message in cases])
 
     def test_a_symlink_is_named_by_its_link(self):
         (self.series.root / "verweis").symlink_to("peakrate")

@@ -106,7 +106,9 @@ class EarlierReport(Case):
                 if self.report.exists():
                     subprocess.run(["rm", "-rf", str(self.report)], check=True)
                 self.first_report()
+                # Nor did that version write summary.csv.
                 (self.report / "manifest.json").unlink()
+                (self.report / "summary.csv").unlink()
                 if extra:
                     (self.report / extra).write_text("meins")
                 before = entries(self.series.root)
@@ -116,7 +118,8 @@ class EarlierReport(Case):
                     self.assertEqual(entries(self.series.root), before)
                 else:
                     self.assertEqual(sorted(support.tree(self.report)), [
-                        "junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-peakrate.json",
+                        "junit.xml", "manifest.json", "report.html", "summary.csv", "summary.json",
+                        "tests/001-peakrate.json",
                         "tests/001-peakrate.svg", "tests/001-peakrate.txt", "tests/002-profrate.json",
                         "tests/002-profrate.svg", "tests/002-profrate.txt"])
 
@@ -243,9 +246,10 @@ class Documents(Case):
         self.assertEqual(err.count("\n"), 1, err)
         self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
             ("failed", 'Figur nicht gezeichnet: a: program = "peakrate" ist unzulässig (erwartet windrate)'),
-            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %)"),
+            ("failed", "Figur nicht gezeichnet: b: components.u.hit_rate = 100 ist unzulässig (0 von 10 sind 0 %, "
+                       "Toleranz 1e-09)"),
             ("failed", 'Figur nicht gezeichnet: profrate: program = "windrate" ist unzulässig (erwartet profrate)'),
-            ("not_judged", None)])
+            ("not_judged", "kein Kriterium")])
 
 
 def _end_processes_in(folder):
@@ -268,7 +272,7 @@ class HeldOutput(Case):
         # (what, the program, the verdict and message, at most seconds)
         cases = [
             ("the program ends, its child lives on", 'setsid sleep 300 & exec "%s" "$@"' % real,
-             ("not_judged", None), 15),
+             ("not_judged", "kein Kriterium"), 15),
             ("the program hangs too", "setsid sleep 300 & exec sleep 300",
              ("failed", "nach 2 s abgebrochen (--timeout)"), 15),
         ]
@@ -377,7 +381,7 @@ class Memory(Case):
         self.assertEqual(code, 3, err)
         self.assertEqual([(t["verdict"], t["message"]) for t in support.summary(self.report)["tests"]], [
             ("failed", "windrate ist gescheitert (Exit-Code 1): Speicher kann nicht reserviert werden!"),
-            ("not_judged", None)])
+            ("not_judged", "kein Kriterium")])
 
     def test_the_limit_each_program_runs_under(self):
         # The program prints its limit in KiB, which lands in the test's document.

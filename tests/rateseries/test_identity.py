@@ -6,6 +6,8 @@ out."""
 import getpass
 import re
 import socket
+import subprocess
+import sys
 import unittest
 
 import support
@@ -94,6 +96,54 @@ class Header(unittest.TestCase):
         self.assertEqual((doc["model"], doc["description"], doc["threshold"]), (None, None, None))
         self.assertFalse({"Modell", "Schwelle"} & set(facts(html)))
         self.assertNotIn('class="description"', html)
+
+
+class Versions(unittest.TestCase):
+    """--version of rateseries and rateplot, from the build tree's bin/ as a
+    user runs them, and the same facts in the report's header and in
+    summary.json."""
+
+    def answer(self, program, *arguments):
+        proc = subprocess.run([sys.executable, str(support.PROGRAMS / program), *arguments], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=False)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        return proc.stdout.decode("utf-8")
+
+    def commit(self, text):
+        """The commit of a --version answer, None where it names none."""
+        lines = text.splitlines()
+        self.assertIn(len(lines), (1, 2), text)
+        if len(lines) == 1:
+            return None
+        self.assertRegex(lines[1], r"^Commit [A-Za-z0-9._+-]+$")
+        return lines[1][len("Commit "):]
+
+    def test_the_tools_print_the_programs_version_and_one_commit(self):
+        version = support.version()
+        answers = {program: self.answer(program, "--version") for program in ("rateseries", "rateplot")}
+        for program, text in answers.items():
+            with self.subTest(program):
+                self.assertEqual(text.splitlines()[0], "%s %s" % (program, version))
+                self.assertTrue(text.endswith("\n"))
+        self.assertEqual(self.commit(answers["rateseries"]), self.commit(answers["rateplot"]))
+        # Asked beside other arguments, --version answers alone and runs nothing.
+        self.assertEqual(self.answer("rateseries", "keine.toml", "--version"), answers["rateseries"])
+        self.assertEqual(self.answer("rateplot", "kein.json", "--version"), answers["rateplot"])
+
+    def test_report_and_summary_name_the_tools_as_they_print_it(self):
+        series = support.SeriesFolder()
+        self.addCleanup(series.remove)
+        series.copy_example("peakrate")
+        series.write(test_table("peakrate", "peakrate"))
+        code, _, err = support.run(["series.toml", "-o", "out", "--quiet", "--anonymous"], cwd=series.root)
+        self.assertEqual(code, 0, err)
+        version = support.version()
+        commit = self.commit(self.answer("rateseries", "--version"))
+        doc = support.summary(series.root / "out")
+        self.assertEqual(doc["tools"], {"rateseries": version, "rateplot": version, "commit": commit})
+        html = (series.root / "out" / "report.html").read_text(encoding="utf-8")
+        self.assertEqual(facts(html)["Werkzeuge"], "rateseries %s, rateplot %s%s"
+                         % (version, version, ", Commit " + commit if commit else ""))
 
 
 if __name__ == "__main__":

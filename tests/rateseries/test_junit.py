@@ -97,6 +97,27 @@ class Testcases(Case):
         self.assertEqual([cases[3].get(k) for k in ("time", "timestamp")], [None, None])
         self.assertIsNone(cases[3].find("system-out"))
 
+    def test_summary_gives_each_verdict_the_text_junit_gives_it(self):
+        self.series.no_values()
+        text = windrate_table("windrate", name="gut", threshold=50) + \
+            windrate_table("windrate", name="schwach", threshold=99) + \
+            test_table("profrate", "profrate", name="verfehlt") + "[test.criteria]\nfac2 = [0.2, 0.4]\n" + \
+            test_table("profrate", "profrate", name="offen") + windrate_table("leer", threshold=50) + \
+            test_table("peakrate", "fehlt") + test_table("peakrate", "fehlt", name="erwartet", expect="failed") + \
+            test_table("peakrate", "peakrate", name="unerwartet", expect="failed")
+        code, err = self.run_series(text)
+        self.assertEqual(code, 3, err)
+        tests = support.summary(self.series.root / "out")["tests"]
+        self.assertEqual([t["verdict"] for t in tests],
+                         ["passed", "below_threshold", "criteria_missed", "not_judged", "no_values", "failed",
+                          "expected_failure", "unexpectedly_passed"])
+        for test, case in zip(tests, self.junit().findall("testcase")):
+            with self.subTest(test["verdict"]):
+                told = [child.get("message") for child in case if child.tag in ("failure", "error", "skipped")]
+                self.assertEqual([test["message"]] if told else [], told)
+                self.assertEqual(test["message"] is None, test["verdict"] == "passed")
+        self.assertEqual(tests[2]["message"], "fac2 = 1, verlangt 0.2 bis 0.4 (test.criteria)")
+
     def test_a_fixed_date_stands_for_every_start_and_leaves_the_times_out(self):
         code, err = self.run_series(test_table("profrate", "profrate") + test_table("peakrate", "peakrate"))
         self.assertEqual(code, 0, err)

@@ -83,7 +83,7 @@ class ExitCodes(Case):
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in tests],
-                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, None)])
+                         [("failed", None, "nach 2 s abgebrochen (--timeout)"), ("not_judged", 0, "kein Kriterium")])
 
     def test_a_failed_program_gives_its_message(self):
         code, err = self.run_series("threshold = 50\n" + windrate_table("windrate", data="fehlt.dat"))
@@ -233,7 +233,8 @@ class OutputFolder(Case):
         code, _ = self.run_series(test_table("profrate", "profrate"), "--quiet")
         self.assertEqual(code, 0)
         self.assertEqual(sorted(support.tree(self.report)),
-                         ["junit.xml", "manifest.json", "report.html", "summary.json", "tests/001-profrate.json",
+                         ["junit.xml", "manifest.json", "report.html", "summary.csv", "summary.json",
+                          "tests/001-profrate.json",
                           "tests/001-profrate.svg", "tests/001-profrate.txt"])
         self.assertEqual(sorted(p.name for p in self.series.root.iterdir() if p.name.startswith(".")), [])
 
@@ -276,7 +277,7 @@ class Programs(Case):
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
             ("failed", -signal.SIGSEGV, "windrate ist gescheitert (Exit-Code -11) und hat kein Dokument geschrieben"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
-            ("not_judged", 0, None)])
+            ("not_judged", 0, "kein Kriterium")])
 
     def test_runaway_programs_are_ended(self):
         # Output without end, and a child left behind that holds standard output open:

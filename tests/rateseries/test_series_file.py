@@ -51,6 +51,26 @@ BAD_FILES = [
     ("the key's line past a multi-line text that looks like tests",
      'description = """\n[[test]]\nthreshold = 1\n"""\nthreshold = 50\n' + test_table("profrate", "profrate") +
      windrate_table("windrate", threshold=200), 'Test 2, Zeile 14: "threshold" muss zwischen 0 und 100 liegen'),
+] + [
+    # The line of a key by TOML's rules: only LF and CRLF end a line, and
+    # a string or comment is what TOML reads as one, whatever it holds.
+    (what, head + windrate_table("windrate", threshold=200).replace("\n", newline),
+     'Test 1, Zeile %d: "threshold" muss zwischen 0 und 100 liegen' % line)
+    for what, head, newline, line in [
+        ("separators TOML keeps in a string", 'title = "a\u2028b\u2029c\x85d"\n', "\n", 7),
+        ("a multi-line string's delimiter in a comment", '# not """ a string\n', "\n", 7),
+        ("a multi-line string's delimiter in a literal string", "title = 'a \"\"\" b'\n", "\n", 7),
+        ("the other delimiter in a basic string", 'title = "it\'s \'\'\'"\n', "\n", 7),
+        ("a multi-line literal string holding look-alikes", "description = \'\'\'\n\"\"\"\n[[test]]\n\'\'\'\n",
+         "\n", 10),
+        ("CRLF line endings", "title = 'x'\r\n", "\r\n", 7),
+    ]
+] + [
+    ("a key of an inline table, on the line its table begins",
+     test_table("profrate", "profrate") + "criteria = { fac2 = 0.5,\n hit_rate = 150 }\n".replace(",\n", ","),
+     'Test 1, Zeile 4: "criteria.hit_rate": hit_rate ist nie 150 (0 bis 100)'),
+    ("a key in a multi-line array of inline tables", "title = 'x'\ntest = [\n  { program = 'profrate' },\n]\n",
+     'Test 1, Zeile 2: Schlüssel "folder" fehlt'),
 ]
 
 

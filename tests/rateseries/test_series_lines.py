@@ -1,6 +1,6 @@
-"""The line of a key in the series file, as its faults name it: found by
-the headers and keys at the start of lines, past multi-line strings and
-comments, in arrays of tables and their sub-tables, quoted or bare."""
+"""The line of a key in the series file, as its faults name it: past
+multi-line strings and comments, in arrays of tables and their sub-tables,
+quoted or bare, a key of an inline table on the line its table begins."""
 
 import unittest
 
@@ -47,7 +47,8 @@ class KeyLine(unittest.TestCase):
             (("test", 1, "criteria"), "fac2", 17),
             (("test", 2), None, 19),
             (("test", 2), "folder", 20),
-            (("test", 2), "threshold", None),  # inside an inline table: not shown on a line of its own
+            (("test", 2), "threshold", None),  # inside an inline table: not this table's key
+            (("test", 2, "inline"), "threshold", 21),  # ... but the inline table's, on its line
             (("test", 3), None, None),
             ((), None, None),
             (("test", 1), "fac2", None),  # a key of another table

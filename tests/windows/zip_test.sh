@@ -70,6 +70,15 @@ for file in README.md CHANGELOG.md LICENSE docs/reports.md; do
     exit 1
   fi
 done
+# The wheel of rateplot and rateseries at the zip's top and beside the zip,
+# the one the build made.
+for wheel in "$build"/wheel/*.whl; do
+  wheel_name=$(basename "$wheel")
+  if [ -f "$wheel" ] && { ! cmp -s "$wheel" "$top/$wheel_name" || ! cmp -s "$wheel" "$work/$wheel_name"; }; then
+    echo "the wheel $wheel_name is not in the zip's folder and beside the zip"
+    exit 1
+  fi
+done
 sh "$source/scripts/examples.sh" "$top/bin" "$top/examples"
 
 # In cmd a report redirected to a file keeps its bytes, and %ERRORLEVEL%
