@@ -58,9 +58,18 @@ class FittingLocator(ticker.AutoLocator):
 
     GAP = 0.5
 
+    def __init__(self):
+        super().__init__()
+        # matplotlib asks several times a drawing (the minor ticks ask too): the answer for the last question.
+        self._last = None
+
     def tick_values(self, vmin, vmax):
         if self.axis is None:
             return super().tick_values(vmin, vmax)
+        box = self.axis.axes.bbox
+        question = (vmin, vmax, box.width, box.height, self.axis.figure.dpi)
+        if self._last is not None and self._last[0] == question:
+            return self._last[1].copy()
         most = int(max(1, min(self.axis.get_tick_space(), 9)))
         for nbins in range(most, 0, -1):
             self.set_params(nbins=nbins)
@@ -69,7 +78,8 @@ class FittingLocator(ticker.AutoLocator):
             finally:
                 self.set_params(nbins="auto")
             if nbins == 1 or self._fits(ticks, vmin, vmax):
-                return ticks
+                break
+        self._last = (question, ticks.copy())
         return ticks
 
     def _fits(self, ticks, vmin, vmax):

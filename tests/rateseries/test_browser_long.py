@@ -93,6 +93,23 @@ class LongSeries(unittest.TestCase):
         # The only SVG in the page is the summary figure's one page.
         self.assertEqual(len(re.findall(r"<svg\b", self.html)), 1)
 
+    def test_a_link_of_the_overview_lands_on_its_section(self):
+        # Sections out of view are laid out only as they come into view: the link still lands on its own.
+        self.driver.get(self.url)
+        for n in (2, 50, len(self.tests)):
+            with self.subTest(n):
+                self.driver.execute_script("document.querySelector('table.overview a[href=\"#test-%d\"]').click()" % n)
+                top, bottom_reached, heading = self.driver.execute_async_script(
+                    "const done = arguments[arguments.length - 1];"
+                    "requestAnimationFrame(() => requestAnimationFrame(() => {"
+                    " const s = document.getElementById('test-%d');"
+                    " done([s.getBoundingClientRect().top,"
+                    "       window.innerHeight + window.scrollY >= document.documentElement.scrollHeight - 1,"
+                    "       s.querySelector('h2').textContent]); }));" % n)
+                self.assertEqual(heading, self.tests[n - 1]["name"])
+                # The last sections stand lower where the page ends below them.
+                self.assertTrue(abs(top) < 2 or (bottom_reached and top >= 0), top)
+
     def test_the_page_asks_for_nothing_outside(self):
         spoiled = self.folder.parent / "spoiled.html"
         spoiled.write_text(self.html.replace("<body>", '<body><img src="http://127.0.0.1:9/x.png">', 1),
