@@ -51,7 +51,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The C and C++ runtime the programs link against, as dpkg-shlibdeps finds
 # it, added to what rateplot needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-jinja2, python3-tqdm")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-jinja2, python3-tqdm, python3-numpy, python3-scipy")
 # The licence as Debian's copyright file, in the machine-readable format.
 if(NOT WIN32)
   file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)

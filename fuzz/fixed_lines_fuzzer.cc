@@ -89,7 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return true;
     });
   };
-  const bool read = gridfile::readFixedLines(path, offset, count, length, work, 1);
+  // One set of part threads for all inputs: a thread started for each
+  // would leave the sanitizer's record of it behind, memory that grows
+  // with every input of a long run.
+  static gridfile::PartThreads threads;
+  bool read = false;
+  try {
+    gridfile::LineReader reader(path);
+    std::string_view line;
+    check(reader.next(line) && reader.offset() == offset, "the header line is not where it was found");
+    read = gridfile::readFixedLines(reader, offset, count, length, work, 1, &threads);
+    // The parts read at offsets of their own: the reader goes on where it stood.
+    check(reader.offset() == offset, "the parallel read moved the reader");
+    if (!expected.empty()) {
+      check(reader.next(line) && resultOf(line) == expected.front(), "the parallel read moved the file's position");
+    }
+  } catch (const gridfile::Failure&) {
+    check(false, "a file that nobody changed failed the parallel read");
+  }
   if (count < 2) {
     check(!read, "a single part was read in parallel");
     return 0;

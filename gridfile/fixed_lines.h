@@ -8,13 +8,16 @@
 #include <utility>
 
 #include "gridfile/line_reader.h"
+#include "gridfile/part_threads.h"
 
 namespace gridfile {
 
 // The data part of a large grid is read in several threads when its lines
 // all have one length: each thread reads its own contiguous share of the
-// lines from its own handle on the file. This is only ever a faster way to
-// the same values. It reports nothing: whatever is irregular makes it give
+// lines, at their offsets, through the handle by which the run opened the
+// file, so that all of them read that file whatever becomes of its path.
+// This is only ever a faster way to the same values. It reports nothing
+// but a file changed under the read: whatever is irregular makes it give
 // up, and the caller reads the whole data part again, one line after the
 // other, with the code that gives every message.
 
@@ -80,17 +83,20 @@ inline constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;
 std::size_t partsFor(std::uint64_t bytes, std::uint64_t minPartBytes);
 
 // Reads the `count` lines of `length` bytes, line feed included, that start
-// at byte `offset` of the file at `path`, in partsFor parts of contiguous
-// lines, one thread each, and hands every line to the work of its part.
-// Every line must end in its line feed and hold no other. True when every
-// line was read and taken. False when there are fewer than two parts, or
-// the file is no regular file (a pipe, a device) or holds fewer bytes, or
-// the lines are longer than 1 MiB (they are left to LineReader), or a line
-// is not of that form, or a work refused a line, or the file could not
-// be opened or read in full, or anything threw, or a thread could not be
-// started: all parts then stop soon, and nothing escapes. The file is not
-// noted as an input of the run: its LineReader did that.
-bool readFixedLines(const std::string& path, std::uint64_t offset, std::size_t count, std::size_t length,
-                    const PartWork& work, std::uint64_t minPartBytes = kPartBytes);
+// at byte `offset` of the file that `reader` has open, in partsFor parts of
+// contiguous lines, each in a thread of `threads` (of its own when none is
+// given), and hands every line to the work of its part. Every line must end
+// in its line feed and hold no other. True when every line was read and
+// taken. False when there are fewer than two parts, or the file is no
+// regular file (a pipe, a device) or holds fewer bytes, or the lines are
+// longer than 1 MiB (they are left to LineReader), or a line is not of
+// that form, or a work refused a line, or the file could not be read in
+// full, or anything threw, or the threads could not be started: all parts
+// then stop soon, and nothing escapes. `reader` reads on from where it
+// stood. Throws cannotRead(reader.path()) when the file is not as it was
+// when `reader` opened it (written to or cut since, its size or times
+// moved): a report of its bytes would mix two files.
+bool readFixedLines(LineReader& reader, std::uint64_t offset, std::size_t count, std::size_t length,
+                    const PartWork& work, std::uint64_t minPartBytes = kPartBytes, PartThreads* threads = nullptr);
 
 }  // namespace gridfile

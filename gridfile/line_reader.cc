@@ -33,6 +33,7 @@ LineReader::LineReader(std::string path)
   }
   // The buffer is ours: stdio's own would only add a second copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  opened_ = stateOf(file_);
   try {
     noteInput(path_);
     buffer_ = allocateBuffer(capacity_);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "gridfile/file_at.h"
 #include "gridfile/scan.h"
 
 #ifdef __SSE2__
@@ -91,12 +92,20 @@ class LineReader {
 
   const std::string& path() const { return path_; }
 
+  // The open file, null once closed: the parallel read reads it at offsets
+  // of its own, and leaves the position the next line is read from alone.
+  std::FILE* file() const { return file_; }
+
+  // The file's state when it was opened, to tell whether it changed since.
+  const FileState& opened() const { return opened_; }
+
  private:
   bool nextAcrossBlocks(std::string_view& line);
   bool fill();
 
   std::string path_;
   std::FILE* file_;
+  FileState opened_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::uint64_t base_ = 0;   // the file offset of the buffer's first byte

@@ -151,7 +151,7 @@ bool readRowsInParallel(gridfile::LineReader& reader, CaseGrid& grid, std::size_
       });
     };
   };
-  const bool read = gridfile::readFixedLines(reader.path(), start, ny, length, work);
+  const bool read = gridfile::readFixedLines(reader, start, ny, length, work);
   if (!read) reader.seek(start);
   return read;
 }

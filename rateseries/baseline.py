@@ -1,16 +1,22 @@
 """--baseline: an earlier run's summary.json (its output folder or the file
 itself), read and checked before anything runs, and each test of this run
 matched by name with the test of the earlier one: its verdict there, every
-figure both runs have before and after, and whether its inputs are the
-same. With --max-drop a test that would count as good but whose hit rate
-(or FAC2, in points) fell by more than the allowed points is regressed."""
+figure both runs have before and after with their difference, and whether
+its inputs are the same. The difference's interval and p-value come from
+the bootstrap over both runs' documents (the baseline's in its tests/).
+With --max-drop a test that would count as good is regressed where a gated
+figure got worse by more than its margin and the worsening is significant
+(Benjamini-Hochberg over every gated comparison of the series); without
+resamples, or without the baseline's documents, the plain drop decides."""
 
 import json
 import os
+import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, domains, facts, messages, output, regular, seriesfile, verdicts
+from rateseries import bootstrap, criteria, directions, domains, facts, messages, output, regular, seriesfile, \
+    verdicts
 
 # The figures --max-drop watches, by program, and the factor that makes
 # points of them.
@@ -21,6 +27,11 @@ DECIMALS = 9
 # The verdicts a regression replaces: the test would otherwise count as good.
 MAY_REGRESS = (verdicts.PASSED, verdicts.NOT_JUDGED)
 DROP = "{figure} {after} statt {before}: {drop:.1f} Punkte gefallen, mehr als --max-drop {limit:g}"
+SIGNIFICANT_DROP = ("{figure} {after} statt {before}: {drop:.1f} Punkte gefallen, Differenz {difference} "
+                    "[{low}; {high}], signifikant, mehr als --max-drop {limit:g}")
+SIGNIFICANT_RISE = ("{figure} {after} statt {before}: um {drop} schlechter, Differenz {difference} [{low}; {high}], "
+                    "signifikant, mehr als [max_drop] {figure} = {limit:g}")
+PLAIN_RISE = "{figure} {after} statt {before}: um {drop} schlechter, mehr als [max_drop] {figure} = {limit:g}"
 
 
 @dataclass(frozen=True)
@@ -30,6 +41,8 @@ class Earlier:
     verdict: str
     figures: dict  # facts.comparable of its figures
     inputs: tuple | None  # (path, bytes, sha256) each; None where the run did not record them
+    document: str | None = None  # its document in the baseline's tests/, where that is there
+    counts: dict | None = None  # windrate: component -> (hits, compared)
 
 
 @dataclass(frozen=True)
@@ -39,6 +52,7 @@ class Baseline:
     date: str
     tests: dict  # name -> Earlier, in the baseline's order
     max_drop: float | None
+    margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> margin
 
 
 class _NotSummary(Exception):
@@ -80,11 +94,33 @@ def _figures(program, figures):
     return values
 
 
-def _earlier(entry):
+def _document(entry, folder):
+    """The test's document in the baseline's folder, where it is a file there."""
+    name = entry.get("document")
+    if not isinstance(name, str) or not name.startswith("tests/") or ".." in name.split("/"):
+        return None
+    path = os.path.join(folder, *name.split("/"))
+    return path if os.path.isfile(path) else None
+
+
+def _counts(program, figures):
+    # The hit rates' counts, for the comparison to show beside them; none where they cannot be read.
+    if program != "windrate" or not isinstance(figures, dict) or not isinstance(figures.get("components"), dict):
+        return None
+    counts = {}
+    for c, score in figures["components"].items():
+        if isinstance(score, dict) and all(isinstance(score.get(k), int) and not isinstance(score.get(k), bool)
+                                           for k in ("hits", "compared")):
+            counts[c] = (score["hits"], score["compared"])
+    return counts
+
+
+def _earlier(entry, folder):
     _require(isinstance(entry, dict))
     name, program, verdict = entry.get("name"), entry.get("program"), entry.get("verdict")
     _require(isinstance(name, str) and program in seriesfile.PROGRAMS and verdict in verdicts.ALL)
-    return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry))
+    return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
+                         _document(entry, folder), _counts(program, entry.get("figures")))
 
 
 def _summary_file(given):
@@ -92,12 +128,14 @@ def _summary_file(given):
     return path / output.MARK if path.is_dir() else path
 
 
-def read(given, max_drop):
+def read(given, max_drop, margins=None):
     """The baseline at `given` (a folder or its summary.json); one Failure
-    for one that cannot be read or is no summary of rateseries."""
+    for one that cannot be read or is no summary of rateseries. `margins`:
+    the series file's [max_drop]."""
     shown = messages.shown(os.fsdecode(given))
+    summary_file = _summary_file(given)
     try:
-        data = regular.read_bytes(_summary_file(given))
+        data = regular.read_bytes(summary_file)
     except OSError as e:
         raise messages.Failure(messages.BASELINE_UNREADABLE.format(path=shown, reason=e.strerror or e)) from None
     try:
@@ -107,7 +145,7 @@ def read(given, max_drop):
         _require(isinstance(doc.get("tests"), list))
         tests = {}
         for n, entry in enumerate(doc["tests"]):
-            name, earlier = _earlier(entry)
+            name, earlier = _earlier(entry, os.path.dirname(os.fsdecode(summary_file)) or ".")
             # Checked as rateplot checks a document: no figure rateseries never writes is compared.
             domains.check_figures(earlier.program, entry.get("figures"), "tests[%d].figures" % n)
             tests.setdefault(name, earlier)
@@ -117,7 +155,7 @@ def read(given, max_drop):
         field, value, rule = e.args
         raise messages.Failure(messages.BASELINE_BAD_FIGURE.format(path=shown, field=field, value=value,
                                                                    rule=rule)) from None
-    return Baseline(shown, doc["title"], doc["date"], tests, max_drop)
+    return Baseline(shown, doc["title"], doc["date"], tests, max_drop, dict(margins or {}))
 
 
 def _inputs_changed(earlier, inputs):
@@ -126,13 +164,38 @@ def _inputs_changed(earlier, inputs):
     return earlier.inputs != tuple((i["path"], i["bytes"], i["sha256"]) for i in inputs)
 
 
+def document_of(baseline, test):
+    """The baseline's document of `test` (its path), where the baseline has one of the same program."""
+    earlier = baseline.tests.get(test.name)
+    return earlier.document if earlier is not None and earlier.program == test.program else None
+
+
+def _difference(before, after):
+    if before is None or after is None or not (criteria.real(before) and criteria.real(after)):
+        return None
+    return float(after) - float(before)
+
+
 def changes(earlier, result):
-    """figure -> {before, after} for every figure both runs have, in this run's order."""
+    """figure -> {before, after, difference, interval, paired, p,
+    significant} for every figure both runs have, in this run's order; the
+    interval, pairing and p from the bootstrap where it had both runs'
+    points (else null), significant left null for gate() to decide."""
     if earlier.program != result.test.program:
         return {}
     after = facts.comparable(result.test.program, result.figures)
-    return {figure: {"before": earlier.figures[figure], "after": value}
-            for figure, value in after.items() if figure in earlier.figures}
+    resampled = result.differences or {}
+    found = {}
+    for figure, value in after.items():
+        if figure not in earlier.figures:
+            continue
+        before = earlier.figures[figure]
+        sampled = resampled.get(figure) if _difference(before, value) is not None else None
+        found[figure] = {"before": before, "after": value, "difference": _difference(before, value),
+                         "interval": sampled["interval"] if sampled else None,
+                         "paired": sampled["paired"] if sampled else None,
+                         "p": sampled["p"] if sampled else None, "significant": None}
+    return found
 
 
 def drops(program, changed):
@@ -154,28 +217,116 @@ def value_text(program, figure, value):
     return "%.3g" % value
 
 
+def difference_text(program, figure, value, signed=True):
+    """A difference (or a limit of its interval) as the comparison shows it:
+    points for the hit rates and fac2, significant digits for the others."""
+    scale = WATCHED.get(program, {}).get(figure)
+    if scale is not None:
+        return ("%+.1f" if signed else "%.1f") % (value * scale)
+    return ("%+.3g" if signed else "%.3g") % value
+
+
 def judge(result, baseline):
     """Sets result.baseline from the earlier test of its name (None for a
-    new test) and, with --max-drop, makes it regressed where a watched
-    figure fell by more than the allowed points."""
+    new test): its verdict there, whether its inputs changed, and the
+    changes of its figures. The gate follows once every test is in."""
     earlier = baseline.tests.get(result.test.name)
     if earlier is None:
         result.baseline = None
         return
-    changed = changes(earlier, result)
     result.baseline = {"verdict": earlier.verdict, "inputs_changed": _inputs_changed(earlier, result.inputs),
-                       "changes": changed}
-    if baseline.max_drop is None or result.verdict not in MAY_REGRESS:
-        return
-    program = result.test.program
-    over = [(figure, drop) for figure, drop in drops(program, changed) if drop > baseline.max_drop]
-    if over:
-        result.verdict = verdicts.REGRESSED
-        result.message = "; ".join(
-            DROP.format(figure=figure, drop=drop, limit=baseline.max_drop,
-                        before=value_text(program, figure, changed[figure]["before"]),
-                        after=value_text(program, figure, changed[figure]["after"]))
-            for figure, drop in over)
+                       "changes": changes(earlier, result)}
+
+
+def margin(test, figure, baseline):
+    """(margin, scale) of a gated figure of `test`: the hit rates and fac2
+    (times 100) by --max-drop in points; profrate's other figures that its
+    criteria name by the series' [max_drop]; None for a figure not gated."""
+    scale = WATCHED.get(test.program, {}).get(figure)
+    if scale is not None:
+        return baseline.max_drop, scale
+    if test.program == "profrate" and figure in baseline.margins and \
+            figure in {b.figure for b in test.judged.bounds}:
+        return baseline.margins[figure], 1.0
+    return None
+
+
+def worsening(test, figure, pair, baseline):
+    """How much a gated figure got worse, in its margin's units, to 9 decimals; None where not gated or not known."""
+    found = margin(test, figure, baseline)
+    if found is None or pair["difference"] is None:
+        return None
+    return round(float(directions.worsening(figure, pair["before"], pair["after"])) * found[1], DECIMALS)
+
+
+def _families(results, baseline):
+    """The comparisons with a p-value, as two families: the gated figures
+    and the other figures with a worse direction; (result, figure) each."""
+    gated, shown = [], []
+    for result in results:
+        if result.baseline is None:
+            continue
+        for figure, pair in result.baseline["changes"].items():
+            if pair["p"] is None:
+                continue
+            if margin(result.test, figure, baseline) is not None:
+                gated.append((result, figure))
+            elif directions.has_direction(figure):
+                shown.append((result, figure))
+    return gated, shown
+
+
+def _limits(program, figure, interval):
+    return (difference_text(program, figure, interval["low"]), difference_text(program, figure, interval["high"])) \
+        if interval else ("–", "–")
+
+
+def _message(test, figure, pair, drop, limit):
+    program = test.program
+    before, after = value_text(program, figure, pair["before"]), value_text(program, figure, pair["after"])
+    low, high = _limits(program, figure, pair["interval"])
+    points = figure in WATCHED.get(program, {})
+    if pair["significant"] is None:
+        if points:
+            return DROP.format(figure=figure, drop=drop, limit=limit, before=before, after=after)
+        return PLAIN_RISE.format(figure=figure, drop="%.3g" % drop, limit=limit, before=before, after=after)
+    template = SIGNIFICANT_DROP if points else SIGNIFICANT_RISE
+    return template.format(figure=figure, drop=drop if points else "%.3g" % drop, limit=limit, before=before,
+                           after=after, difference=difference_text(program, figure, pair["difference"]),
+                           low=low, high=high)
+
+
+def gate(results, baseline, settings):
+    """Decides each compared figure's significance (Benjamini-Hochberg at
+    1 - confidence within its family) and, with --max-drop, makes regressed
+    each test that would count as good and has a gated figure worse by
+    more than its margin: significantly so, or plainly where the figure has
+    no p-value. Returns the tests it made regressed, in order."""
+    level = 1 - settings.confidence
+    for family in _families(results, baseline):
+        for (result, figure), significant in zip(family, bootstrap.benjamini_hochberg(
+                [result.baseline["changes"][figure]["p"] for result, figure in family], level)):
+            result.baseline["changes"][figure]["significant"] = significant
+    if baseline.max_drop is None:
+        return []
+    made = []
+    for result in results:
+        if result.baseline is None or result.verdict not in MAY_REGRESS:
+            continue
+        over = []
+        for figure, pair in result.baseline["changes"].items():
+            drop = worsening(result.test, figure, pair, baseline)
+            limit = margin(result.test, figure, baseline)
+            if drop is None or drop <= limit[0] or pair["significant"] is False:
+                continue
+            over.append((drop, figure, pair, limit[0]))
+        if over:
+            over.sort(key=lambda item: -item[0])
+            result.verdict = verdicts.REGRESSED
+            result.message = "; ".join(_message(result.test, figure, pair, drop, limit)
+                                       for drop, figure, pair, limit in over)
+            made.append(result)
+    return made
 
 
 def removed(baseline, results):
@@ -187,4 +338,4 @@ def removed(baseline, results):
 def document(baseline, results):
     """summary.json's top-level "baseline"."""
     return {"path": baseline.path, "title": baseline.title, "date": baseline.date,
-            "max_drop": baseline.max_drop, "removed": removed(baseline, results)}
+            "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results)}

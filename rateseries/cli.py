@@ -1,5 +1,6 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
-[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--quiet] [--anonymous]
+[--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--resamples B]
+[--confidence C] [--quiet] [--anonymous]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
 compared nothing, or fell below the baseline by more than --max-drop), 3 a
@@ -16,8 +17,8 @@ import sys
 from pathlib import Path
 
 from rateplot import version
-from rateseries import (baseline, dates, fingerprints, identity, junit, messages, output, programs, report, runner,
-                        series_run, seriesfile, summary, summary_csv)
+from rateseries import (baseline, bootstrap, dates, fingerprints, identity, junit, messages, output, programs, report,
+                        runner, series_run, seriesfile, summary, summary_csv)
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -27,6 +28,8 @@ DEFAULT_TIMEOUT = 600
 # argparse's words for the faults it finds, and rateseries' German for them.
 _ARGPARSE = [
     (re.compile(r"argument (\S+): invalid non_negative value: '(.*)'$"), messages.NOT_NON_NEGATIVE,
+     ("option", "value")),
+    (re.compile(r"argument (\S+): invalid confidence value: '(.*)'$"), messages.NOT_CONFIDENCE,
      ("option", "value")),
     (re.compile(r"argument (\S+): invalid \w+ value: '(.*)'$"), messages.NOT_POSITIVE, ("option", "value")),
     (re.compile(r"argument (\S+): expected one argument$"), messages.MISSING_ARGUMENT, ("option",)),
@@ -66,9 +69,30 @@ def _non_negative(text):
 _non_negative.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
 
 
+def _resamples(text):
+    value = int(text)
+    if value < 0:
+        raise ValueError(text)
+    return value
+
+
+_resamples.__name__ = "non_negative"
+
+
+def _confidence(text):
+    value = float(text)
+    if not 0 < value < 1:  # NaN included
+        raise ValueError(text)
+    return value
+
+
+_confidence.__name__ = "confidence"
+
+
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S]
-                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--quiet] [--anonymous]
+                  [--memory MiB] [--baseline ORDNER [--max-drop P]] [--resamples B]
+                  [--confidence C] [--quiet] [--anonymous]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -81,7 +105,10 @@ Dokument, seinen Bericht und seine Figur.
                  vergleicht mit einem früheren Bericht (sein Ordner oder seine
                  summary.json): Ergebnisse, Kennzahlen und Eingaben
   --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
-                 als P Punkte unter die Basis fällt, ist schlechter als die Basis
+                 als P Punkte und signifikant unter die Basis fällt, ist
+                 schlechter als die Basis
+  --resamples B  Bootstrap-Stichproben der Vertrauensbereiche (%d; 0: keine)
+  --confidence C Vertrauensniveau der Bereiche und der Signifikanz (%g)
   --quiet        kein Fortschritt, nur die Schlusszeile
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
@@ -90,7 +117,7 @@ Exit-Code: 0 alle Tests bestanden, 1 ein Test unter der Schwelle, ohne
 Werte oder schlechter als die Basis, 3 ein Programm gescheitert (geht vor 1),
 2 fehlerhafte Testreihe, Aufrufzeile oder Ausgabeordner, 130 abgebrochen.
 Mehr in der Handbuchseite: man rateseries
-""" % DEFAULT_TIMEOUT
+""" % (DEFAULT_TIMEOUT, bootstrap.Settings.resamples, bootstrap.Settings.confidence)
 
 
 def _parser():
@@ -103,6 +130,8 @@ def _parser():
     parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--baseline")
     parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
+    parser.add_argument("--resamples", type=_resamples, default=bootstrap.Settings.resamples)
+    parser.add_argument("--confidence", type=_confidence, default=bootstrap.Settings.confidence)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
@@ -149,7 +178,8 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series)
     series_file = _series_fingerprint(series.path)
-    earlier = baseline.read(args.baseline, args.max_drop) if args.baseline is not None else None
+    earlier = baseline.read(args.baseline, args.max_drop, series.margins) if args.baseline is not None else None
+    settings = bootstrap.Settings(args.resamples, args.confidence)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
     # os.path.exists, not Path.exists: a name too long for the system is no
@@ -168,10 +198,10 @@ def run(argv, programs_folder):
     progress = Progress(len(series.tests), args.quiet)
     try:
         results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
-                                                    memory)
+                                                    memory, settings)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
                    series_file=series_file, baseline=earlier, comparison_svgs=comparison,
-                   fixed_date=date if dates.fixed() else None)
+                   fixed_date=date if dates.fixed() else None, settings=settings)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

@@ -11,7 +11,7 @@ import json
 import matplotlib
 
 from rateplot import documents, output, peakrate_figure, profrate_figure, series_figure, style, windrate_figure
-from rateseries import comparison_figure, facts
+from rateseries import comparison_figure, facts, sampling
 
 # The printed page (A4 within report.css's @page margins) in inches, less
 # the summary's heading, which the figure's first page shares.
@@ -39,12 +39,14 @@ _profrate = {}
 _peakrate = peakrate_figure.new_figure()
 
 
-def test_figure(name, document, judged, program, threshold=None):
-    """(facts, svg bytes) of a test's document, which `program` wrote,
-    judged by `judged` (criteria.Judged: profrate's parameters, peakrate's
-    bounds drawn) and windrate's `threshold` (its rates shown against it);
-    a document rateplot refuses (another program's among them) raises
-    rateplot's Failure with its one-line reason."""
+def test_figure(name, document, judged, program, threshold=None, job=None):
+    """(facts, svg bytes, differences) of a test's document, which
+    `program` wrote, judged by `judged` (criteria.Judged: profrate's
+    parameters, peakrate's bounds drawn) and windrate's `threshold` (its
+    rates shown against it); the facts with their intervals and the
+    differences to the baseline by the bootstrap `job` (sampling.Job; None:
+    no intervals). A document rateplot refuses (another program's among
+    them) raises rateplot's Failure with its one-line reason."""
     report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
     renamed = dataclasses.replace(report, folder=name)
@@ -57,7 +59,10 @@ def test_figure(name, document, judged, program, threshold=None):
         if count not in _profrate:
             _profrate[count] = profrate_figure.new_figure(count)
         figure = profrate_figure.fill(_profrate[count], renamed)
-    return facts.of(report, json.loads(document), judged.parameters), _svg(figure)
+    doc = json.loads(document)
+    found = facts.of(report, doc, judged.parameters)
+    differences = sampling.add(found, report, doc, judged.parameters, job, program)
+    return found, _svg(figure), differences
 
 
 def _warm_up():

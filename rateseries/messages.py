@@ -40,9 +40,12 @@ LOW_ABOVE_HIGH = "{file}: {where}: \"{key}\": unten {low} liegt über oben {high
 OUT_OF_DOMAIN = "{file}: {where}: \"{key}\": {figure} ist nie {value} ({domain})"
 BAD_PARAMETER = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab {low} sein"
 BAD_PARAMETER_RANGE = "{file}: {where}: \"{key}\" muss eine Zahl von {low} bis {high} sein"
-# Where in the series file: the whole file, a criteria table, or a test by number and name.
+NOT_CONFIDENCE = "{option}: \"{value}\" ist keine Zahl zwischen 0 und 1"
+BAD_MARGIN = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab 0 sein"
+# Where in the series file: the whole file, a criteria table, [max_drop], or a test by number and name.
 TOP = "oben"
 CRITERIA_TABLE = "[criteria.{program}]"
+MAX_DROP_TABLE = "[max_drop]"
 TEST = "Test {number}"
 TEST_NAMED = "Test {number} ({name})"
 # ... and the line of the key, where the text shows it.
@@ -77,7 +80,7 @@ BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
-       BAD_PARAMETER_RANGE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
+       BAD_PARAMETER_RANGE, BAD_MARGIN, NOT_CONFIDENCE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
        USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,

@@ -57,6 +57,17 @@ class Progress:
         else:
             say(line)
 
+    def regressed(self, result):
+        """A test the baseline's gate made regressed, once the whole series is in."""
+        if self.quiet:
+            return
+        line = "%s (%s): %s: %s" % (messages.visible(result.test.name), result.test.program,
+                                    verdicts.WORDS[result.verdict], messages.visible(result.message))
+        if self.bar is not None:
+            self.bar.write(PREFIX + line, file=sys.stderr)
+        else:
+            say(line)
+
     def close(self, counts, report):
         if self.bar is not None:
             self.bar.close()

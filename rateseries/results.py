@@ -7,7 +7,7 @@ from dataclasses import dataclass
 from datetime import datetime
 
 from rateplot import version
-from rateseries import baseline, verdicts
+from rateseries import baseline, bootstrap, verdicts
 from rateseries.identity import Identity
 from rateseries.seriesfile import Test
 
@@ -30,6 +30,7 @@ class Result:
     baseline: dict | None = None  # baseline.judge: the earlier test of the name, or None
     started: datetime | None = None  # when its program started, in the machine's zone
     seconds: float | None = None  # the program's wall time (its --json run)
+    differences: dict | None = None  # sampling.add: the resampled differences to the baseline, or None
 
     @property
     def stem(self):
@@ -52,6 +53,7 @@ class Run:
     baseline: object = None  # baseline.Baseline, or None
     comparison_svgs: list = dataclasses.field(default_factory=list)  # the comparison figure's pages
     fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
+    settings: bootstrap.Settings = bootstrap.Settings()  # --resamples and --confidence
     tools: dict = dataclasses.field(default_factory=version.document)  # rateseries', rateplot's version, the commit
 
     @property

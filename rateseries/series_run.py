@@ -10,7 +10,8 @@ import re
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import baseline, criteria, facts, fingerprints, messages, output, pool, runner, verdicts
+from rateseries import baseline, bootstrap, criteria, facts, fingerprints, messages, output, pool, runner, sampling, \
+    verdicts
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -49,10 +50,10 @@ def _result(number, test, outcome, figure, total):
     """The test's result from its run and, where it got one, its figure job,
     the `total`-th test the last of the series."""
     failure = _program_failure(outcome, test.program)
-    figures = svg = None
+    figures = svg = differences = None
     if failure is None:
         try:
-            figures, svg = figure.result()
+            figures, svg, differences = figure.result()
         except pool.CannotStart as e:
             # Not this test's fault: no figure of any test can be drawn.
             raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
@@ -69,7 +70,7 @@ def _result(number, test, outcome, figure, total):
     verdict = verdicts.expected(test.expect, verdict)
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
                   outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
-                  started=outcome.started, seconds=outcome.seconds)
+                  started=outcome.started, seconds=outcome.seconds, differences=differences)
 
 
 def _summary_rows(results):
@@ -104,10 +105,11 @@ def _pages(future):
         return []
 
 
-def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings()):
     """The results of every test in order, the summary figure's pages and,
     with a baseline (`earlier`), the comparison figure's pages; each program
-    under an address space of `memory` bytes (None: no limit)."""
+    under an address space of `memory` bytes (None: no limit), its figures'
+    intervals by the bootstrap `settings`."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children(memory)
@@ -123,8 +125,10 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
             inputs = hasher.of(outcome.document, base)
             future = None
             if _program_failure(outcome, test.program) is None:
+                job = sampling.Job(settings, bootstrap.seed(test.name, inputs),
+                                   baseline.document_of(earlier, test) if earlier is not None else None)
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
-                                        test.program, test.threshold)
+                                        test.program, test.threshold, job)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
             else:
                 done.put((number, test, outcome, inputs, None))
@@ -154,6 +158,10 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None):
                 baseline.judge(result, earlier)
             results[number - 1] = result
             progress.finished(result)
+        if earlier is not None:
+            # Significance is judged over the whole series at once.
+            for result in baseline.gate(results, earlier, settings):
+                progress.regressed(result)
         summary = _submit(figures, "summary", _summary_rows(results))
         comparison = _submit(figures, "comparison", _comparison_rows(results))
         pages, comparison = _pages(summary), _pages(comparison)

@@ -6,6 +6,7 @@ import glob
 import math
 import os
 import tomllib
+import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -14,6 +15,9 @@ from rateseries import criteria, domains, messages, output, regular, tomllines, 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
+# The figures [max_drop] may give a margin: profrate's with a worse direction, beside hit_rate and fac2,
+# which --max-drop gates in points.
+MARGINS = ("fb", "nmse", "nad", "mg", "vg", "r")
 OPTIONAL = {"windrate": ("name", "threshold", "expect"), "profrate": ("name", "criteria", "expect"),
             "peakrate": ("name", "criteria", "expect")}
 WILDCARDS = set("*?[")
@@ -39,6 +43,7 @@ class Series:
     tests: tuple
     model: str | None = None  # the model and version being verified, free text
     description: str | None = None
+    margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> the worsening it allows
 
 
 class _Checker:
@@ -191,17 +196,33 @@ def _series_criteria(shown, text, table):
     return found
 
 
+def _margins(shown, text, table):
+    """[max_drop]: profrate's figure -> the worsening --max-drop allows it, a finite number of at least 0."""
+    check = _Checker(shown, messages.MAX_DROP_TABLE, text, ("max_drop",))
+    if not isinstance(table, dict):
+        _Checker(shown, messages.TOP, text, ()).fail(messages.WRONG_TYPE, key="max_drop", kind="eine Tabelle")
+    margins = {}
+    for key, value in table.items():
+        if key not in MARGINS:
+            check.fail(messages.UNKNOWN_FIGURE, key=messages.visible(key), allowed=", ".join(MARGINS))
+        if not criteria.real(value) or value < 0:
+            check.fail(messages.BAD_MARGIN, key=key)
+        margins[key] = float(value)
+    return margins
+
+
 def read(path):
     """The checked series of the file `path`."""
     shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
     default_output = os.path.realpath(output.default(path))
     top = _Checker(shown, messages.TOP, text, ())
-    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "test"), ())
+    top.keys(doc, ("title", "model", "description", "threshold", "criteria", "max_drop", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
     model, description = (top.text(doc, key) if key in doc else None for key in ("model", "description"))
     series_threshold = top.threshold(doc) if "threshold" in doc else None
     series_criteria = _series_criteria(shown, text, doc.get("criteria", {}))
+    margins = _margins(shown, text, doc.get("max_drop", {}))
     entries = doc.get("test", [])
     if not isinstance(entries, list) or not all(isinstance(e, dict) for e in entries):
         top.fail(messages.WRONG_TYPE, at="test", key="test", kind="eine Liste von Tabellen [[test]]")
@@ -253,4 +274,4 @@ def read(path):
                            name=messages.visible(name))
             seen[name] = number
             tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
-    return Series(Path(path), title, series_threshold, tuple(tests), model, description)
+    return Series(Path(path), title, series_threshold, tuple(tests), model, description, margins)

@@ -3,7 +3,7 @@ describes it."""
 
 import json
 
-from rateseries import baseline, messages, reasons, verdicts
+from rateseries import baseline, bootstrap, messages, reasons, verdicts
 
 
 def _test(result):
@@ -36,6 +36,8 @@ def document(run):
         "series_file": run.series_file,
         "threshold": run.identity.threshold,
         "date": run.date,
+        "bootstrap": {"resamples": run.settings.resamples, "confidence": run.settings.confidence,
+                      "method": bootstrap.BCA, "generator": bootstrap.GENERATOR, "seeds": bootstrap.SEEDS},
         "baseline": baseline.document(run.baseline, run.results) if run.baseline is not None else None,
         "programs": run.versions,
         "tools": run.tools,

@@ -12,7 +12,7 @@ from rateseries import facts, messages
 
 FILE = "summary.csv"
 COLUMNS = ("test", "program", "verdict", "figure", "value", "interval_low", "interval_high", "bound_low",
-           "bound_high", "met", "before", "after")
+           "bound_high", "met", "before", "after", "difference", "difference_low", "difference_high", "significant")
 # A text cell beginning with one of these is a formula to a spreadsheet: a
 # test named "=HYPERLINK(...)" must stay a name.
 FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
@@ -31,13 +31,16 @@ def _text(value):
     return "'" + text if text.startswith(FORMULA_STARTS) else text
 
 
-def _interval(figures, figure):
-    """(low, high) of the figure's interval where the run computed one."""
-    intervals = figures.get("intervals") if isinstance(figures, dict) else None
-    interval = intervals.get(figure) if isinstance(intervals, dict) else None
+def _limits(interval):
     if not isinstance(interval, dict):
         return None, None
     return interval.get("low"), interval.get("high")
+
+
+def _interval(figures, figure):
+    """(low, high) of the figure's interval where the run computed one."""
+    intervals = figures.get("intervals") if isinstance(figures, dict) else None
+    return _limits(intervals.get(figure) if isinstance(intervals, dict) else None)
 
 
 def _rows(result):
@@ -57,7 +60,9 @@ def _rows(result):
         rows.append(head + [_text(figure), _number(value), _number(low), _number(high),
                             _number(check["min"] if check else None), _number(check["max"] if check else None),
                             _number(check["met"] if check else None),
-                            _number(change.get("before")), _number(change.get("after"))])
+                            _number(change.get("before")), _number(change.get("after")),
+                            _number(change.get("difference")), *map(_number, _limits(change.get("interval"))),
+                            _number(change.get("significant"))])
     return rows
 
 

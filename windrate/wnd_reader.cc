@@ -208,7 +208,7 @@ bool readElementsInParallel(gridfile::LineReader& reader, WindField& field) {
       return readBlock(elements, block, lines, size, index);
     };
   };
-  const bool read = gridfile::readFixedLines(reader.path(), start, count, length, work);
+  const bool read = gridfile::readFixedLines(reader, start, count, length, work);
   reader.seek(read ? start + count * length : start);
   return read;
 }

@@ -5,19 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <mutex>
+#include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "gridfile/failure.h"
+#include "gridfile/line_reader.h"
 #include "gridfile/scan.h"
 #include "tests/support/test_folder.h"
 
@@ -59,7 +65,7 @@ bool readAll(const std::string& content, Seen& seen,
              const std::function<bool(std::string_view, std::size_t)>& take = {},
              std::uint64_t partMinimum = kPartMinimum) {
   test_support::TestFolder folder;
-  const std::string path = folder.write("grid.dmna", content).string();
+  LineReader reader(folder.write("grid.dmna", content).string());
   const PartWork work = [&](std::size_t first, std::size_t count) -> BlockWork {
     {
       const std::lock_guard lock(seen.mutex);
@@ -80,8 +86,13 @@ bool readAll(const std::string& content, Seen& seen,
       return !take || take(line, index);
     });
   };
-  return readFixedLines(path, kHeader, kLines, kLength, work, partMinimum);
+  return readFixedLines(reader, kHeader, kLines, kLength, work, partMinimum);
 }
+
+// A work that takes every line.
+const PartWork kTakeAll = [](std::size_t, std::size_t) -> BlockWork {
+  return eachLineTo([](std::string_view, std::size_t) { return true; });
+};
 
 class FixedLinesTest : public testing::Test {
  protected:
@@ -171,12 +182,12 @@ TEST_F(FixedLinesTest, ALineTheWorkRefusesOrAThrowGivesUp) {
 
 TEST_F(FixedLinesTest, AWorkThatCannotBeMadeGivesUp) {
   test_support::TestFolder folder;
-  const std::string path = folder.write("grid.dmna", regularFile()).string();
+  LineReader reader(folder.write("grid.dmna", regularFile()).string());
   const PartWork work = [](std::size_t first, std::size_t) -> BlockWork {
     if (first == 10) throw std::bad_alloc();
     return eachLineTo([](std::string_view, std::size_t) { return true; });
   };
-  EXPECT_FALSE(readFixedLines(path, kHeader, kLines, kLength, work, kPartMinimum));
+  EXPECT_FALSE(readFixedLines(reader, kHeader, kLines, kLength, work, kPartMinimum));
 }
 
 TEST_F(FixedLinesTest, FewerThanTwoPartsAreNotRead) {
@@ -194,52 +205,153 @@ TEST_F(FixedLinesTest, OverLongLinesAndUncountableBytesAreNotRead) {
   test_support::TestFolder folder;
   const std::size_t length = (std::size_t{1} << 20) + 2;
   const std::string line = std::string(length - 1, '7') + "\n";
-  const std::string path = folder.write("wide.dmna", line + line + line).string();
+  LineReader reader(folder.write("wide.dmna", line + line + line).string());
   std::atomic<int> lines = 0;
   const PartWork work = [&](std::size_t, std::size_t) -> BlockWork {
     return eachLineTo([&](std::string_view, std::size_t) { return ++lines > 0; });
   };
-  EXPECT_FALSE(readFixedLines(path, 0, 3, length, work, 1));
-  EXPECT_FALSE(readFixedLines(path, 0, SIZE_MAX / 4, 10, work, 1));
-  EXPECT_FALSE(readFixedLines(path, UINT64_MAX - 5, 2, 10, work, 1));
+  EXPECT_FALSE(readFixedLines(reader, 0, 3, length, work, 1));
+  EXPECT_FALSE(readFixedLines(reader, 0, SIZE_MAX / 4, 10, work, 1));
+  EXPECT_FALSE(readFixedLines(reader, UINT64_MAX - 5, 2, 10, work, 1));
   EXPECT_EQ(lines, 0);
 }
 
-// A FIFO whose writer has gone, as a wind field piped in leaves it once
-// its few lines are read: it is not opened again, which would wait for a
-// writer for ever (and with one, take its bytes from the program's own
-// handle). A writer that comes when somebody opens the FIFO tells.
-TEST_F(FixedLinesTest, AFifoIsNotOpenedAgain) {
+// A grid piped in through a FIFO: its bytes come once, to the reader that
+// takes them, so the parallel read leaves it alone (and never opens the
+// FIFO again, which would wait for a writer for ever).
+TEST_F(FixedLinesTest, AFifoIsLeftToTheLineReader) {
   test_support::TestFolder folder;
   const std::string path = (folder.path() / "grid.dmna").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  std::atomic<bool> done = false;
-  std::atomic<bool> opened = false;
   std::thread writer([&] {
-    while (!done) {
-      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        opened = true;
-        close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const int fd = open(path.c_str(), O_WRONLY);
+    const std::string content = regularFile();
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
   });
-  const PartWork work = [](std::size_t, std::size_t) -> BlockWork {
-    return eachLineTo([](std::string_view, std::size_t) { return true; });
-  };
-  EXPECT_FALSE(readFixedLines(path, 0, kLines, kLength, work, kPartMinimum));
-  done = true;
+  LineReader reader(path);
   writer.join();
-  EXPECT_FALSE(opened);
+  std::string_view line;
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_FALSE(readFixedLines(reader, kHeader, kLines, kLength, kTakeAll, kPartMinimum));
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(line, lineText(0)) << "the line reader goes on where it stood";
 }
 
-TEST_F(FixedLinesTest, AMissingFileGivesUp) {
+// The file the reader opened is the one read, whatever was renamed onto
+// its path since (a model writing its next result, a sync tool replacing
+// it), and the reader goes on where it stood.
+TEST_F(FixedLinesTest, AFileRenamedOverTheOpenOneIsNotRead) {
   test_support::TestFolder folder;
-  const PartWork work = [](std::size_t, std::size_t) -> BlockWork {
-    return eachLineTo([](std::string_view, std::size_t) { return true; });
+  const std::string path = folder.write("grid.dmna", regularFile()).string();
+  std::string other = regularFile();
+  std::replace(other.begin() + kHeader, other.end(), '.', '-');
+  const std::string next = folder.write("next.dmna", other).string();
+  LineReader reader(path);
+  std::string_view line;
+  ASSERT_TRUE(reader.next(line));
+  ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+  Seen seen;
+  const PartWork work = [&](std::size_t, std::size_t) -> BlockWork {
+    return eachLineTo([&](std::string_view text, std::size_t index) {
+      const std::lock_guard lock(seen.mutex);
+      seen.lines[index] = std::string(text);
+      return true;
+    });
   };
-  EXPECT_FALSE(readFixedLines((folder.path() / "missing").string(), 0, kLines, kLength, work, kPartMinimum));
+  ASSERT_TRUE(readFixedLines(reader, kHeader, kLines, kLength, work, kPartMinimum));
+  for (std::size_t n = 0; n < kLines; ++n) EXPECT_EQ(seen.lines[n], lineText(n)) << n;
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(line, lineText(0));
+}
+
+// A file written to or cut after the reader opened it is refused with its
+// read message, before the parts read or after: its lines would be of the
+// new bytes, the header the reader took of the old.
+TEST_F(FixedLinesTest, AFileChangedSinceItsOpenIsRefused) {
+  struct Change {
+    const char* what;
+    std::string content;  // written over the file in place
+    bool whileRead;       // by the first part's work, or before the read
+  };
+  std::string rewritten = regularFile();
+  std::replace(rewritten.begin() + kHeader, rewritten.end(), '.', '-');
+  const Change changes[] = {
+      {"rewritten, of the same size", rewritten, false},
+      {"rewritten while the parts read", rewritten, true},
+      {"cut", regularFile().substr(0, 100), false},
+      {"cut while the parts read", regularFile().substr(0, 100), true},
+      {"grown", regularFile() + "more\n", false},
+  };
+  for (const Change& change : changes) {
+    test_support::TestFolder folder;
+    const std::string path = folder.write("grid.dmna", regularFile()).string();
+    // A modification time long past, so that the write moves it however
+    // coarse the file system's clock.
+    const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+    LineReader reader(path);
+    const auto changeFile = [&] {
+      const int fd = open(path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, change.content.data(), change.content.size()),
+                static_cast<ssize_t>(change.content.size()));
+      ASSERT_EQ(ftruncate(fd, static_cast<off_t>(change.content.size())), 0);
+      close(fd);
+    };
+    if (!change.whileRead) changeFile();
+    std::atomic<bool> changed = false;
+    const PartWork work = [&](std::size_t first, std::size_t) -> BlockWork {
+      return eachLineTo([&, first](std::string_view, std::size_t) {
+        if (change.whileRead && first == 0 && !changed.exchange(true)) changeFile();
+        return true;
+      });
+    };
+    try {
+      readFixedLines(reader, kHeader, kLines, kLength, work, kPartMinimum);
+      ADD_FAILURE() << change.what << ": read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.message, "*** Datei \"" + path + "\" kann nicht gelesen werden!\n") << change.what;
+      EXPECT_EQ(failure.code, cannotRead(path).code) << change.what;
+    }
+  }
+}
+
+// The threads of a set serve one read after the other: a process that
+// reads grids without end starts no more than the most parts of one.
+TEST(PartThreadsTest, RunsEachTaskOnceInThreadsKeptForTheNextRun) {
+  struct Seen {
+    std::mutex mutex;
+    std::vector<pthread_t> threads;
+    std::vector<std::size_t> tasks;
+  };
+  const PartThreads::Task note = [](void* context, std::size_t n) noexcept {
+    Seen& seen = *static_cast<Seen*>(context);
+    const std::lock_guard lock(seen.mutex);
+    seen.threads.push_back(pthread_self());
+    seen.tasks.push_back(n);
+  };
+  PartThreads threads;
+  std::vector<std::vector<pthread_t>> runs;
+  for (const std::size_t count : {std::size_t{3}, std::size_t{3}, std::size_t{2}, PartThreads::kMost}) {
+    Seen seen;
+    ASSERT_TRUE(threads.run(count, note, &seen));
+    std::sort(seen.tasks.begin(), seen.tasks.end());
+    std::vector<std::size_t> all(count);
+    for (std::size_t n = 0; n < count; ++n) all[n] = n;
+    EXPECT_EQ(seen.tasks, all) << count << " tasks";
+    for (const pthread_t thread : seen.threads) EXPECT_FALSE(pthread_equal(thread, pthread_self()));
+    runs.push_back(seen.threads);
+  }
+  const auto sorted = [](std::vector<pthread_t> threads) {
+    std::sort(threads.begin(), threads.end());
+    return threads;
+  };
+  EXPECT_EQ(sorted(runs[0]), sorted(runs[1])) << "the second run took the first one's threads";
+  EXPECT_EQ(std::set<pthread_t>(runs[0].begin(), runs[0].end()).size(), 3u) << "a thread of its own each";
+  Seen none;
+  EXPECT_FALSE(threads.run(PartThreads::kMost + 1, note, &none));
+  EXPECT_TRUE(none.tasks.empty());
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/grid_swap.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 
@@ -53,10 +55,12 @@ const std::string& deviationRows() {
 }
 
 // The case "ohne" holds the large grids; "lee" and "luv" small ones.
+// `swap` replaces the concentrations while they are read.
 test_support::RunResult runOn(const std::string& cnc, const std::string& dev,
-                              const std::vector<std::string>& options = {}) {
+                              const std::vector<std::string>& options = {},
+                              const std::optional<test_support::GridSwap>& swap = std::nullopt) {
   test_support::TestFolder folder;
-  folder.write("T/ohne/xx-j00z.dmna", cnc);
+  const std::string path = folder.write("T/ohne/xx-j00z.dmna", cnc).string();
   folder.write("T/ohne/xx-j00s.dmna", dev);
   for (const char* name : {"lee", "luv"}) {
     folder.write(std::string("T/") + name + "/xx-j00z.dmna", "xmin 0\nymin 0\ndelta 10\nhghb 2 2\n*\n0.2 0.1\n0.4 0.3\n");
@@ -64,7 +68,8 @@ test_support::RunResult runOn(const std::string& cnc, const std::string& dev,
   }
   std::vector<std::string> args = {"T"};
   args.insert(args.end(), options.begin(), options.end());
-  return test_support::runProgram(PEAKRATE_BIN, args, folder.path().string());
+  if (!swap) return test_support::runProgram(PEAKRATE_BIN, args, folder.path().string());
+  return test_support::runSwapping(PEAKRATE_BIN, args, folder.path().string(), path, *swap);
 }
 
 // The same rows with the first a blank longer: they are then not all of
@@ -144,6 +149,23 @@ TEST(PeakrateLargeGridTest, AFaultInAnyPartGetsTheMessageOfTheRowByRowRead) {
       EXPECT_EQ(run.exitCode, fault.exitCode) << fault.name << " in row " << n;
     }
   }
+}
+
+// A grid replaced as the parallel read begins is read as the run opened
+// it, or refused with its read message.
+TEST(PeakrateLargeGridTest, AGridReplacedWhileReadIsReadAsOpenedOrRefused) {
+  const std::string cnc = kCncHeader + concentrationRows();
+  const std::string dev = kDevHeader + deviationRows();
+  // The same layout with the maximum elsewhere: (200, 2000), in the first part.
+  const std::string other = kCncHeader + rows([](int i, int j) {
+    return 1.0 / (1.0 + ((i - 200) * (i - 200) + (j - 2000) * (j - 2000)) * 1e-3);
+  });
+  const test_support::RunResult expected = runOn(cnc, dev);
+  ASSERT_EQ(expected.exitCode, 0) << expected.out;
+  ASSERT_NE(runOn(other, dev).out, expected.out) << "the other grid tells";
+  test_support::expectReadAsOpenedOrRefused(
+      [&](const test_support::GridSwap& swap) { return runOn(cnc, dev, {}, swap); }, cnc, other, expected,
+      kHead + "*** Datei \"T/ohne/xx-j00z.dmna\" kann nicht gelesen werden!\n");
 }
 
 }  // namespace

@@ -80,6 +80,17 @@ class SeriesFolder:
         os.mkfifo(grid)
         return name
 
+    def scale_measured(self, name="profrate"):
+        """Doubles three and quadruples four measured values of the profrate
+        folder `name`: fewer hits, fewer pairs within a factor of two, a
+        larger nmse."""
+        path = self.root / name / "D1-4-TR.TXT"
+        lines = path.read_text(encoding="latin-1").split("\n")
+        for n in range(4, 11):
+            value = lines[n].split()[-1]
+            lines[n] = lines[n][:lines[n].rindex(value)] + "%.4E" % (float(value) * (2 if n < 8 else 4))
+        path.write_text("\n".join(lines), encoding="latin-1")
+
     def many_points(self, count, name="dicht"):
         """A windrate folder with `count` reference points inside the box."""
         self.copy_example("windrate", name)

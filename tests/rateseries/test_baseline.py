@@ -67,24 +67,27 @@ class Baseline(Comparison):
         self.assertEqual(code, 1, err)
         self.assertEqual(summary["baseline"], {"path": str(EARLIER), "title": "Beispiele: Verifikation",
                                                "date": "2025-01-01T00:00:00Z", "max_drop": None,
-                                               "removed": ["entfernt"]})
+                                               "margins": {}, "removed": ["entfernt"]})
         earlier = self.by_name(json.loads((EARLIER / "summary.json").read_text(encoding="utf-8")))
         tests = self.by_name(summary)
 
         wind = tests["Windfeld"]
         after = {c: s["hit_rate"] for c, s in wind["figures"]["components"].items()}
         self.assertLess(after["u"], U_RATE - 5)
+        before = {c: earlier["Windfeld"]["figures"]["components"][c]["hit_rate"] for c in "uvw"}
+        # The version before left no documents: differences without intervals.
         self.assertEqual(wind["baseline"], {
             "verdict": "passed", "inputs_changed": None,
-            "changes": {c: {"before": earlier["Windfeld"]["figures"]["components"][c]["hit_rate"], "after": after[c]}
-                        for c in "uvw"}})
+            "changes": {c: {"before": before[c], "after": after[c], "difference": after[c] - before[c],
+                            "interval": None, "paired": None, "p": None, "significant": None} for c in "uvw"}})
         # Without --max-drop the baseline only informs.
         self.assertEqual(wind["verdict"], "passed")
         # A flipped verdict: the threshold rose past v.
         self.assertEqual((tests["Windfeld streng"]["baseline"]["verdict"], tests["Windfeld streng"]["verdict"]),
                          ("passed", "below_threshold"))
         self.assertEqual(tests["peakrate"]["baseline"]["changes"],
-                         {case: {"before": ratio, "after": ratio} for case, ratio in PEAK_RATIOS.items()})
+                         {case: {"before": ratio, "after": ratio, "difference": 0.0, "interval": None, "paired": None,
+                                 "p": None, "significant": None} for case, ratio in PEAK_RATIOS.items()})
         # The earlier profrate test has no metrics: nothing both have to compare.
         self.assertEqual(tests["profrate"]["baseline"]["changes"], {})
         self.assertEqual(tests["profrate"]["baseline"]["verdict"], "passed")
@@ -167,12 +170,7 @@ class MaxDrop(Comparison):
 
     def test_profrate_hit_rate_and_fac2_in_points(self):
         # Seven measured values scaled: fewer hits and fewer pairs within a factor of two.
-        path = self.series.root / "profrate" / "D1-4-TR.TXT"
-        lines = path.read_text(encoding="latin-1").split("\n")
-        for n in range(4, 11):
-            value = lines[n].split()[-1]
-            lines[n] = lines[n][:lines[n].rindex(value)] + "%.4E" % (float(value) * (2 if n < 8 else 4))
-        path.write_text("\n".join(lines), encoding="latin-1")
+        self.series.scale_measured()
         code, err, summary = self.run_series(test_table("profrate", "profrate"))
         metrics = dict(summary["tests"][0]["figures"]["metrics"])
         self.assertLess(metrics["fac2"], 1)
@@ -248,7 +246,13 @@ class Refused(Case):
              "rateseries: --max-drop braucht --baseline (rateseries --help)\n"),
         ] + [("--max-drop %s" % value, ("--baseline", EARLIER, "--max-drop", value),
               "rateseries: --max-drop: \"%s\" ist keine Zahl ab 0 (rateseries --help)\n" % value)
-             for value in ("-1", "nan", "inf", "fünf")]
+             for value in ("-1", "nan", "inf", "fünf")] + [
+            ("--resamples %s" % value, ("--resamples", value),
+             "rateseries: --resamples: \"%s\" ist keine Zahl ab 0 (rateseries --help)\n" % value)
+            for value in ("-1", "2.5", "viele")] + [
+            ("--confidence %s" % value, ("--confidence", value),
+             "rateseries: --confidence: \"%s\" ist keine Zahl zwischen 0 und 1 (rateseries --help)\n" % value)
+            for value in ("0", "1", "95", "nan", "hoch")]
         ran = root / "ran"
         fake = self.fake_bin(windrate="touch '%s'; exit 1" % ran)
         for what, options, line in cases:

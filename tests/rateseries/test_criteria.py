@@ -287,6 +287,13 @@ BAD_CRITERIA = [
      'oben, Zeile 1: "criteria" muss eine Tabelle [criteria.PROGRAMM] sein'),
     ("a program's criteria no table", "criteria = {profrate = 3}\n" + PROFRATE,
      'oben, Zeile 1: "criteria.profrate" muss eine Tabelle sein'),
+    ("a margin for a figure --max-drop gates", "[max_drop]\nfac2 = 0.1\n" + PROFRATE,
+     '[max_drop], Zeile 2: unbekannte Kennzahl "fac2" (erlaubt: fb, nmse, nad, mg, vg, r)'),
+    ("a margin below 0", "[max_drop]\nnmse = -0.5\n" + PROFRATE,
+     '[max_drop], Zeile 2: "nmse" muss eine endliche Zahl ab 0 sein'),
+    ("a margin that is no number", "[max_drop]\nfb = 'klein'\n" + PROFRATE,
+     '[max_drop], Zeile 2: "fb" muss eine endliche Zahl ab 0 sein'),
+    ("[max_drop] no table", "max_drop = 5\n" + PROFRATE, 'oben, Zeile 1: "max_drop" muss eine Tabelle sein'),
 ]
 
 

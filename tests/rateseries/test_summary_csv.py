@@ -19,7 +19,7 @@ from rateseries.results import Result  # noqa: E402
 from rateseries.seriesfile import Test  # noqa: E402
 
 HEADER = ["test", "program", "verdict", "figure", "value", "interval_low", "interval_high", "bound_low",
-          "bound_high", "met", "before", "after"]
+          "bound_high", "met", "before", "after", "difference", "difference_low", "difference_high", "significant"]
 
 
 def read(folder):
@@ -55,12 +55,16 @@ def expected_rows(doc):
         names = list(values) + [f for f in checks if f not in values]
         name = "'" + test["name"] if test["name"].startswith("=") else test["name"]
         if not names:
-            rows.append([name, test["program"], test["verdict"]] + [""] * 9)
+            rows.append([name, test["program"], test["verdict"]] + [""] * 13)
         for figure in names:
             check, change = checks.get(figure, {}), changes.get(figure, {})
-            rows.append([name, test["program"], test["verdict"], figure, cell(values.get(figure)), "", "",
+            interval = ((test["figures"] or {}).get("intervals") or {}).get(figure) or {}
+            difference = change.get("interval") or {}
+            rows.append([name, test["program"], test["verdict"], figure, cell(values.get(figure)),
+                         cell(interval.get("low")), cell(interval.get("high")),
                          cell(check.get("min")), cell(check.get("max")), cell(check.get("met")),
-                         cell(change.get("before")), cell(change.get("after"))])
+                         cell(change.get("before")), cell(change.get("after")), cell(change.get("difference")),
+                         cell(difference.get("low")), cell(difference.get("high")), cell(change.get("significant"))])
     return rows
 
 
@@ -98,7 +102,7 @@ class SummaryCsv(Case):
                 self.assertIn(b'\r\n"Wind, ""streng""; 2. Lauf",windrate,', data)
                 self.assertEqual(rows[4][0], "'=1+1 Überströmung")
                 failed = [r for r in rows if r[0] == "kaputt"]
-                self.assertEqual(failed, [["kaputt", "windrate", "failed"] + [""] * 9])
+                self.assertEqual(failed, [["kaputt", "windrate", "failed"] + [""] * 13])
                 befores = [r[10] for r in rows[1:] if r[3]]
                 self.assertEqual(all(befores), compared)
                 peak = {r[3]: r for r in rows if r[1] == "peakrate"}

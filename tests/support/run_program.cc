@@ -54,7 +54,8 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::string& stdoutPath) {
+                     const std::string& cwd, const std::string& stdoutPath,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
   if ((stdoutPath.empty() && pipe(outPipe) != 0) || pipe(errPipe) != 0) {
@@ -69,6 +70,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       dup2(fd, STDOUT_FILENO);
     }
     dup2(errPipe[1], STDERR_FILENO);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   });
   if (stdoutPath.empty()) close(outPipe[1]);
   close(errPipe[1]);

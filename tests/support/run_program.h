@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -23,7 +24,9 @@ struct RunResult {
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                    const std::function<void()>& prepare);
 
+// `environment` holds variables set for the program alone, name and value.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd = ".", const std::string& stdoutPath = "");
+                     const std::string& cwd = ".", const std::string& stdoutPath = "",
+                     const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 }  // namespace test_support

@@ -113,7 +113,7 @@ fi
 # rateseries from the zip's tree runs the example series with the programs
 # beside it (one at a time, as every Wine test here); one test of the
 # series is meant to stay below its threshold.
-if [ -n "$python" ] && "$python" -c "import jinja2, tqdm" 2>/dev/null; then
+if [ -n "$python" ] && "$python" -c "import jinja2, tqdm, scipy" 2>/dev/null; then
   code=0
   "$python" "$top/bin/rateseries" "$top/examples/series.toml" -o "$work/bericht" -j 1 --quiet || code=$?
   if [ "$code" -ne 1 ] || ! grep -q 'Windfeld streng' "$work/bericht/report.html"; then
@@ -122,7 +122,7 @@ if [ -n "$python" ] && "$python" -c "import jinja2, tqdm" 2>/dev/null; then
   fi
   echo "ok    rateseries from the zip: the example series run"
 else
-  echo "skip  rateseries from the zip: no interpreter with matplotlib, jinja2 and tqdm"
+  echo "skip  rateseries from the zip: no interpreter with matplotlib, jinja2, tqdm and scipy"
 fi
 
 # A .cmd runs the launcher beside it with the python.exe on PATH, arguments
@@ -154,4 +154,4 @@ check_cmd() {
   echo "ok    $1.cmd: python.exe from PATH with the arguments whole, its exit code, and a message without it"
 }
 check_cmd rateplot "rateplot braucht Python 3 mit matplotlib, siehe README.md"
-check_cmd rateseries "rateseries braucht Python 3 mit matplotlib, jinja2 und tqdm, siehe README.md"
+check_cmd rateseries "rateseries braucht Python 3 mit matplotlib, jinja2, tqdm und scipy, siehe README.md"

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/grid_swap.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 
@@ -62,17 +65,20 @@ std::string referencePoints() {
   return text;
 }
 
-// Runs windrate on the case folder with `field` as its wind field.
-test_support::RunResult runOn(const std::string& field, const std::vector<std::string>& options = {}) {
+// Runs windrate on the case folder with `field` as its wind field, which
+// `swap` replaces while it is read.
+test_support::RunResult runOn(const std::string& field, const std::vector<std::string>& options = {},
+                              const std::optional<test_support::GridSwap>& swap = std::nullopt) {
   TestFolder folder;
-  folder.write("case/w.dmna", field);
+  const std::string path = folder.write("case/w.dmna", field).string();
   folder.write("case/v.dat", referencePoints());
   folder.write("case/v.TXT",
                "xmin 0\nxmax 1000\nymin 0\nymax 1000\nzmin 0\nzmax 600\n"
                "refx 500\nrefy 500\nrefz 100\nrefr 270\nwfac 0.05\ndfac 0.25\n");
   std::vector<std::string> args = {"case", "w.dmna", "v.dat"};
   args.insert(args.end(), options.begin(), options.end());
-  return runProgram(WINDRATE_BIN, args, folder.path().string());
+  if (!swap) return runProgram(WINDRATE_BIN, args, folder.path().string());
+  return test_support::runSwapping(WINDRATE_BIN, args, folder.path().string(), path, *swap);
 }
 
 // The first byte of element line n.
@@ -166,6 +172,21 @@ TEST(WindrateLargeFieldTest, AnElementLineBehindTheLastIsTheWrongLineCount) {
     EXPECT_EQ(run.out, "Test case:\nFehler in der Anzahl der Datenzeilen!\n") << behind;
     EXPECT_EQ(run.exitCode, 6);
   }
+}
+
+// A field replaced as the parallel read begins is read as the run opened
+// it, or refused with its read message.
+TEST(WindrateLargeFieldTest, AFieldReplacedWhileReadIsReadAsOpenedOrRefused) {
+  const std::string field = kHeader + elementLines();
+  // The same layout with other values.
+  std::string other = field;
+  std::replace(other.begin() + static_cast<std::ptrdiff_t>(kHeader.size()), other.end(), '1', '2');
+  const test_support::RunResult expected = runOn(field, {"-l"});
+  ASSERT_EQ(expected.exitCode, 0) << expected.out;
+  ASSERT_NE(runOn(other, {"-l"}).out, expected.out) << "the other field tells";
+  test_support::expectReadAsOpenedOrRefused(
+      [&](const test_support::GridSwap& swap) { return runOn(field, {"-l"}, swap); }, field, other, expected,
+      "Test case:\n*** Datei \"case/w.dmna\" kann nicht gelesen werden!\n");
 }
 
 }  // namespace
