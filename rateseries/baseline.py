@@ -9,6 +9,7 @@ figure got worse by more than its margin and the worsening is significant
 (Benjamini-Hochberg over every gated comparison of the series); without
 resamples, or without the baseline's documents, the plain drop decides."""
 
+import hashlib
 import json
 import os
 import dataclasses
@@ -47,11 +48,14 @@ class Earlier:
 
 @dataclass(frozen=True)
 class Baseline:
-    path: str  # as given, shown
+    path: str  # as given, shown; with --anonymous its folder's name only
     title: str
     date: str
     tests: dict  # name -> Earlier, in the baseline's order
     max_drop: float | None
+    model: str | None  # the model it verified; None where it names none
+    series_file_sha256: str | None  # of its series file; None where the version that wrote it did not record it
+    summary_sha256: str  # of its summary.json, the bytes read
     margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> margin
 
 
@@ -128,10 +132,27 @@ def _summary_file(given):
     return path / output.MARK if path.is_dir() else path
 
 
-def read(given, max_drop, margins=None):
+def folder_name(given):
+    """The baseline's folder by its last component alone (the folder given,
+    or the one that holds the summary.json given), as --anonymous names it."""
+    folder = os.path.abspath(os.fsdecode(given))
+    if not os.path.isdir(folder):
+        folder = os.path.dirname(folder)
+    return messages.shown(os.path.basename(folder) or folder)
+
+
+def _series_sha256(doc):
+    # Written by every version that fingerprints; the version before has none.
+    fingerprint = doc.get("series_file")
+    digest = fingerprint.get("sha256") if isinstance(fingerprint, dict) else None
+    return digest if isinstance(digest, str) else None
+
+
+def read(given, max_drop, margins=None, anonymous=False):
     """The baseline at `given` (a folder or its summary.json); one Failure
     for one that cannot be read or is no summary of rateseries. `margins`:
-    the series file's [max_drop]."""
+    the series file's [max_drop]. With `anonymous` it is named by its
+    folder's name alone."""
     shown = messages.shown(os.fsdecode(given))
     summary_file = _summary_file(given)
     try:
@@ -143,6 +164,7 @@ def read(given, max_drop, margins=None):
         _require(isinstance(doc, dict) and doc.get("program") == "rateseries")
         _require(isinstance(doc.get("title"), str) and isinstance(doc.get("date"), str))
         _require(isinstance(doc.get("tests"), list))
+        _require(doc.get("model") is None or isinstance(doc["model"], str))
         tests = {}
         for n, entry in enumerate(doc["tests"]):
             name, earlier = _earlier(entry, os.path.dirname(os.fsdecode(summary_file)) or ".")
@@ -155,7 +177,8 @@ def read(given, max_drop, margins=None):
         field, value, rule = e.args
         raise messages.Failure(messages.BASELINE_BAD_FIGURE.format(path=shown, field=field, value=value,
                                                                    rule=rule)) from None
-    return Baseline(shown, doc["title"], doc["date"], tests, max_drop, dict(margins or {}))
+    return Baseline(folder_name(given) if anonymous else shown, doc["title"], doc["date"], tests, max_drop,
+                    doc.get("model"), _series_sha256(doc), hashlib.sha256(data).hexdigest(), dict(margins or {}))
 
 
 def _inputs_changed(earlier, inputs):
@@ -337,5 +360,6 @@ def removed(baseline, results):
 
 def document(baseline, results):
     """summary.json's top-level "baseline"."""
-    return {"path": baseline.path, "title": baseline.title, "date": baseline.date,
+    return {"path": baseline.path, "title": baseline.title, "date": baseline.date, "model": baseline.model,
+            "series_file_sha256": baseline.series_file_sha256, "summary_sha256": baseline.summary_sha256,
             "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results)}

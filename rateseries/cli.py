@@ -124,7 +124,7 @@ def _parser():
     parser = _Parser(prog="rateseries", add_help=False)
     parser.add_argument("series", nargs="?")
     parser.add_argument("-o", dest="output")
-    parser.add_argument("-j", dest="jobs", type=_positive(int), default=os.cpu_count() or 1)
+    parser.add_argument("-j", dest="jobs", type=_positive(int), default=runner.cores())
     parser.add_argument("--bin")
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
     parser.add_argument("--memory", type=_positive(int))
@@ -178,7 +178,7 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series)
     series_file = _series_fingerprint(series.path)
-    earlier = baseline.read(args.baseline, args.max_drop, series.margins) if args.baseline is not None else None
+    earlier = baseline.read(args.baseline, args.max_drop, series.margins, args.anonymous) if args.baseline is not None else None
     settings = bootstrap.Settings(args.resamples, args.confidence)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent

@@ -5,7 +5,7 @@ overview, its figures before and after, and its inputs."""
 
 from datetime import datetime
 
-from rateseries import baseline, messages, names, verdicts
+from rateseries import baseline, messages, names, verdicts, wrapping
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
 RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,
@@ -85,8 +85,8 @@ def _before_after(result):
 def _inputs(result):
     if result.inputs is None:
         return None
-    return [{"path": item["path"], "size": size_text(item["bytes"]), "sha256": item["sha256"] or "–"}
-            for item in result.inputs]
+    return [{"path": item["path"], "path_wrapped": wrapping.wrapped(item["path"]), "size": size_text(item["bytes"]),
+             "sha256": item["sha256"] or "–"} for item in result.inputs]
 
 
 def test(result, compared):
@@ -120,6 +120,9 @@ def page(run):
         "title": messages.visible(run.baseline.title),
         "date": date_text(run.baseline.date),
         "path": run.baseline.path,
+        "model": messages.visible(run.baseline.model) if run.baseline.model is not None else None,
+        "series_file_sha256": run.baseline.series_file_sha256,
+        "summary_sha256": run.baseline.summary_sha256,
         "max_drop": run.baseline.max_drop,
         "flipped": [{"name": messages.visible(r.test.name), "anchor": _anchor(r),
                      "before": r.baseline["verdict"], "after": r.verdict,

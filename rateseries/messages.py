@@ -27,7 +27,8 @@ NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
-BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" sein, nicht \"{value}\""
+BAD_EXPECT = "{file}: {where}: \"expect\" kann nur \"failed\" oder eine Tabelle mit exit_code sein, nicht \"{value}\""
+BAD_EXPECT_CODE = "{file}: {where}: \"expect.exit_code\" muss ein Exit-Code sein, mit dem {program} scheitert ({codes})"
 NO_THRESHOLD = "{file}: {where}: windrate braucht \"threshold\" (hier oder am Anfang der Datei)"
 # The criteria, in [criteria.PROGRAM] or a test's [test.criteria].
 UNKNOWN_FIGURE = "{file}: {where}: unbekannte Kennzahl \"{key}\" (erlaubt: {allowed})"
@@ -78,7 +79,7 @@ BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = {value}: {rule})"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, BAD_MARGIN, NOT_CONFIDENCE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,

@@ -7,6 +7,10 @@ from pathlib import Path
 
 from rateseries import messages
 
+# The exit codes with which each program documents a failure of its own
+# (its man page), each with its failure document under --json.
+FAILURE_CODES = {"windrate": (1, 2, 4, 5, 6, 255), "profrate": (1, 2, 3, 4, 5, 10),
+                 "peakrate": (1, 2, 3, 4, 5, 7, 10)}
 VERSION_TIMEOUT = 30
 VERSION_LIMIT = 40
 

@@ -16,7 +16,8 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts
+from rateseries import (comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts,
+                        wrapping)
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -36,9 +37,6 @@ SYMBOLS = {verdicts.PASSED: "✔", verdicts.BELOW: "▼", verdicts.CRITERIA_MISS
            verdicts.UNEXPECTEDLY_PASSED: "‼", verdicts.FAILED: "✘"}
 # A check met or missed, in words and by mark.
 CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
-# Where a folder's name may break in the overview: after each separator.
-_SEPARATOR = re.compile(r"([/\\])")
-LONG_PART = 30
 # What a CSS string may hold as it stands; everything else is a hex escape.
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
@@ -57,6 +55,7 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
+<<<<<<< HEAD
 def figure_file(result):
     """The test's figure as its file in tests/ with its size in CSS pixels,
     so that the page keeps its place before it loads: {src, width, height}."""
@@ -79,6 +78,8 @@ def folder_wrapped(folder):
     return Markup("").join(parts)
 
 
+=======
+>>>>>>> main
 def css_string(text):
     """`text` as the inside of a CSS string in the page's <style>: every
     character but a few plain ones escaped (a hex escape ends at its blank),
@@ -195,7 +196,6 @@ def _test_view(result, compared, long):
         "name": messages.visible(result.test.name),
         "program": result.test.program,
         "folder": messages.shown(result.test.folder),
-        "folder_wrapped": folder_wrapped(messages.shown(result.test.folder)),
         "command": " ".join(messages.shown(a) for a in result.command),
         "threshold": rates.threshold_text(result.test.threshold) if result.test.threshold is not None else None,
         "exit_code": result.exit_code,
@@ -224,6 +224,7 @@ def environment():
                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
                              lstrip_blocks=True)
     env.filters["css_string"] = css_string
+    env.filters["wrap"] = wrapping.wrapped
     return env
 
 
@@ -258,8 +259,12 @@ def render(run, date_shown):
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
+<<<<<<< HEAD
         long=long,
         appendix=any(t["report"] for t in tests),
+=======
+        appendix=any(t["report"] or t["inputs"] for t in tests),
+>>>>>>> main
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
         **comparison,

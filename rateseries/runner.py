@@ -58,6 +58,15 @@ def _kill(proc):
         pass
 
 
+def cores():
+    """The processor cores this process may run on: those of its affinity
+    (taskset, a container's cpuset), which may be fewer than the machine's."""
+    try:
+        return len(os.sched_getaffinity(0)) or 1
+    except (AttributeError, OSError):  # no affinity on this system (Windows)
+        return os.cpu_count() or 1
+
+
 def default_memory():
     """A quarter of the machine's memory in bytes, or None where the system
     does not tell it (or has no limits to set, as Windows)."""

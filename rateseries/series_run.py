@@ -4,14 +4,15 @@ succeeded goes on to the figure pool; the verdicts come in as the figures
 are done. An interrupt ends the children and the workers and is raised on."""
 
 import json
-import os
 import queue
 import re
+import signal
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
 from rateseries import baseline, bootstrap, criteria, facts, fingerprints, messages, output, pool, runner, sampling, \
     verdicts
+from rateseries.programs import FAILURE_CODES
 from rateseries.results import Result
 
 WAIT = 0.2
@@ -21,14 +22,27 @@ _SURROGATE = re.compile(rb"\\u[dD][89a-fA-F]")
 DRAWING = "rateseries.drawing"
 FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
 FAILED_SILENT = "{program} ist gescheitert (Exit-Code {code}) und hat kein Dokument geschrieben"
+KILLED = "{program} ist durch das Signal {signal} beendet worden"
+# A test that expects its program to fail, whose program ended otherwise.
+NOT_AS_EXPECTED = "{message} (erwartet: {expected})"
+EXPECTED_ANY = "sein Scheitern mit Exit-Code und Fehlerdokument"
+EXPECTED_CODE = "Exit-Code {code} mit Fehlerdokument"
 NO_FIGURE = "Figur nicht gezeichnet: {reason}"
 WORKER_DIED = "der Figur-Prozess ist abgestürzt ({reason})"
 
 
-def _program_failure(outcome, program):
-    """The program's own message when it failed, or None when it succeeded."""
+def _ending(outcome, program):
+    """(the program's own message when it failed, or None when it
+    succeeded; its exit code where it failed as it documents a failure: one
+    of its failure codes, with its failure document)."""
     if outcome.message is not None:
-        return outcome.message
+        return outcome.message, None
+    if outcome.exit_code < 0:
+        try:
+            name = signal.Signals(-outcome.exit_code).name
+        except ValueError:
+            name = str(-outcome.exit_code)
+        return KILLED.format(program=program, signal=name), None
     try:
         doc = json.loads(outcome.document.decode("utf-8"))
         if _SURROGATE.search(outcome.document):
@@ -40,16 +54,19 @@ def _program_failure(outcome, program):
     except (ValueError, UnicodeDecodeError, RecursionError):  # nested past the parser's depth: no document
         doc, error = None, None
     if isinstance(error, dict):
-        return FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message"))
+        documented = outcome.exit_code in FAILURE_CODES[program] and \
+            error.get("exit_code") == outcome.exit_code and isinstance(error.get("message"), str)
+        return (FAILED_PROGRAM.format(program=program, code=outcome.exit_code, message=error.get("message")),
+                outcome.exit_code if documented else None)
     if outcome.exit_code != 0 or doc is None:
-        return FAILED_SILENT.format(program=program, code=outcome.exit_code)
-    return None
+        return FAILED_SILENT.format(program=program, code=outcome.exit_code), None
+    return None, None
 
 
 def _result(number, test, outcome, figure, total):
     """The test's result from its run and, where it got one, its figure job,
     the `total`-th test the last of the series."""
-    failure = _program_failure(outcome, test.program)
+    failure, failure_code = _ending(outcome, test.program)
     figures = svg = differences = None
     if failure is None:
         try:
@@ -67,7 +84,10 @@ def _result(number, test, outcome, figure, total):
         verdict = verdicts.of(test.program, figures, checks)
     else:
         verdict = verdicts.FAILED
-    verdict = verdicts.expected(test.expect, verdict)
+    verdict = verdicts.expected(test.expect, verdict, failure_code)
+    if verdict == verdicts.FAILED and test.expect is not None:
+        failure = NOT_AS_EXPECTED.format(message=failure, expected=EXPECTED_ANY if test.expect == verdicts.EXPECT_FAILED
+                                         else EXPECTED_CODE.format(code=test.expect))
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
                   outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
                   started=outcome.started, seconds=outcome.seconds, differences=differences)
@@ -115,7 +135,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
     children = runner.Children(memory)
     # Half the cores: with a worker on every core each figure cost a fifth more
     # CPU time (bench/README.md) for a second less on 200 tests.
-    figures = pool.Pool(min(jobs, len(tests), max(1, (os.cpu_count() or 2) // 2)))
+    figures = pool.Pool(min(jobs, len(tests), max(1, runner.cores() // 2)))
     done = queue.Queue()
     hasher = fingerprints.Hasher()
 
@@ -124,7 +144,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             inputs = hasher.of(outcome.document, base)
             future = None
-            if _program_failure(outcome, test.program) is None:
+            if _ending(outcome, test.program)[0] is None:
                 job = sampling.Job(settings, bootstrap.seed(test.name, inputs),
                                    baseline.document_of(earlier, test) if earlier is not None else None)
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,

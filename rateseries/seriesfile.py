@@ -10,7 +10,7 @@ import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, domains, messages, output, regular, tomllines, verdicts
+from rateseries import criteria, domains, messages, output, programs, regular, tomllines, verdicts
 
 PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
@@ -31,7 +31,7 @@ class Test:
     arguments: tuple  # after the folder
     threshold: float | None  # windrate only
     judged: criteria.Judged = criteria.Judged()  # profrate's and peakrate's criteria
-    expect: str | None = None  # "failed": the program is meant to fail
+    expect: str | int | None = None  # "failed", or the exit code: the program is meant to fail
     threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
@@ -176,6 +176,28 @@ def _folders(base, pattern, check, default_output):
     return sorted(matches)
 
 
+def _expect(value, program, check):
+    """What a test expects of its program: "failed" (any failure it
+    documents) or the exit code of one, from expect = {exit_code = N}."""
+    if isinstance(value, dict):
+        for key in value:
+            if key != "exit_code":
+                check.fail(messages.UNKNOWN_KEY, at="expect." + key, key="expect." + messages.visible(key))
+        if "exit_code" not in value:
+            check.fail(messages.MISSING_KEY, at="expect", key="expect.exit_code")
+        code = value["exit_code"]
+        codes = programs.FAILURE_CODES[program]
+        if isinstance(code, bool) or not isinstance(code, int) or code not in codes:
+            check.fail(messages.BAD_EXPECT_CODE, at="expect.exit_code", program=program,
+                       codes=", ".join(map(str, codes)))
+        return code
+    if not isinstance(value, str):
+        check.fail(messages.WRONG_TYPE, at="expect", key="expect", kind='"failed" oder eine Tabelle mit exit_code')
+    if value != verdicts.EXPECT_FAILED:
+        check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(value))
+    return value
+
+
 def _name_ok(name):
     return name.strip() != "" and all(c.isprintable() for c in name)
 
@@ -256,9 +278,7 @@ def read(path):
         # check.text first: a name that is no text is a wrong type, not left out.
         if "name" in entry and not _name_ok(check.text(entry, "name")):
             check.fail(messages.BAD_NAME, at="name")
-        expect = check.text(entry, "expect") if "expect" in entry else None
-        if expect is not None and expect != verdicts.EXPECT_FAILED:
-            check.fail(messages.BAD_EXPECT, at="expect", value=messages.visible(expect))
+        expect = _expect(entry["expect"], program, check) if "expect" in entry else None
         folder_text = check.text(entry, "folder")
         folders = _folders(base, folder_text, check, default_output)
         if WILDCARDS & set(folder_text):

@@ -14,7 +14,7 @@ def _test(result):
         "command": [messages.shown(a) for a in result.command],
         "exit_code": result.exit_code,
         "threshold": result.test.threshold,
-        "expect": result.test.expect,
+        "expect": {"exit_code": result.test.expect} if isinstance(result.test.expect, int) else result.test.expect,
         "figures": result.figures,
         "checks": result.checks,
         "verdict": result.verdict,

@@ -6,9 +6,12 @@ criterion of theirs is met; without a criterion they are not judged, which
 is never a pass; a profrate test without a measured layer has no values.
 A test that would pass (or is not judged) but fell below the baseline by
 more than --max-drop is regressed (baseline.judge). A test that expects its
-program to fail turns Fehler into an expected failure, which does not
-count, and any other verdict into unexpectedly passed, which does, as a
-strict expected failure of a unit test does."""
+program to fail is an expected failure, which does not count, when the
+program failed as it documents a failure (one of its exit codes, the one
+expected where one is, and its failure document); Fehler when it ended
+otherwise (a crash, a timeout, a missing folder); and unexpectedly passed,
+which counts, when it succeeded, as a strict expected failure of a unit
+test does."""
 
 from rateseries import messages
 
@@ -31,7 +34,8 @@ WORDS = {PASSED: "bestanden", BELOW: "unter der Schwelle", CRITERIA_MISSED: "Kri
 NOT_PASSED = (BELOW, CRITERIA_MISSED, REGRESSED, NO_VALUES, UNEXPECTEDLY_PASSED)
 # Counted in every closing line and header; the others only where a test has them.
 ALWAYS_COUNTED = (PASSED, BELOW, NO_VALUES, FAILED)
-# What `expect` may say: the program is meant to fail.
+# What `expect` may say: the program is meant to fail (with any exit code
+# of its failures, or with the one a test's expect = {exit_code = N} names).
 EXPECT_FAILED = "failed"
 
 
@@ -49,12 +53,19 @@ def of(program, figures, checks):
     return PASSED if all(c["met"] for c in checks) else CRITERIA_MISSED
 
 
-def expected(expect, verdict):
+def expected(expect, verdict, failure_code):
     """The verdict of a test that expects `expect` of its program (None:
-    nothing), from the verdict its run has on its own."""
-    if expect != EXPECT_FAILED:
+    nothing; "failed"; or the exit code it must fail with), from the verdict
+    its run has on its own and the exit code of the program's own failure
+    (None where it did not fail so: a signal, a timeout, a folder or
+    program missing, a code it does not document stay Fehler)."""
+    if expect is None:
         return verdict
-    return EXPECTED_FAILURE if verdict == FAILED else UNEXPECTEDLY_PASSED
+    if verdict != FAILED:
+        return UNEXPECTEDLY_PASSED
+    if failure_code is not None and expect in (EXPECT_FAILED, failure_code):
+        return EXPECTED_FAILURE
+    return FAILED
 
 
 def exit_code(verdicts):

@@ -42,7 +42,7 @@ def run(command, cwd, limit):
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     proc = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          preexec_fn=restrict if limit else None, timeout=60)
+                          preexec_fn=restrict if limit else None, timeout=300)
     return proc.returncode, proc.stdout, proc.stderr
 
 

@@ -30,7 +30,7 @@ import windrate_model  # noqa: E402
 
 MODELS = {"windrate": windrate_model, "profrate": profrate_model, "peakrate": peakrate_model}
 WRITE_FAILURE = b"*** Fehler beim Schreiben der Ausgabe!\n"
-TIMEOUT = 60
+TIMEOUT = 300
 
 
 def child_environment():

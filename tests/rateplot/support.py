@@ -20,6 +20,10 @@ import generate  # noqa: E402
 from rateplot import documents  # noqa: E402
 
 PROGRAMS = Path(os.environ["RATEPLOT_PROGRAMS"])
+# How long a test waits for a command, or for a state it is to reach, before
+# it calls it hung: far past what a loaded machine of two cores needs (the
+# test's own limit in CMake is above it). No test measures speed; bench/ does.
+HANG = 300
 # Each example as the README runs it, from examples/.
 EXAMPLE_ARGUMENTS = {
     "windrate": ["windrate", "wind.dmna", "vdi.dat"],
@@ -31,7 +35,7 @@ EXAMPLE_ARGUMENTS = {
 def run_program(program, arguments, cwd):
     """(standard output, exit code) of a built program."""
     proc = subprocess.run([str(PROGRAMS / program)] + arguments, cwd=cwd, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=60, check=False)
+                          stderr=subprocess.PIPE, timeout=HANG, check=False)
     return proc.stdout, proc.returncode
 
 
@@ -79,4 +83,4 @@ def run_rateplot(arguments, cwd, stdin=b""):
     """rateplot as a command, with the interpreter that runs the tests."""
     env = dict(os.environ, PYTHONPATH=str(SOURCE))
     return subprocess.run([sys.executable, "-m", "rateplot"] + [str(a) for a in arguments], cwd=cwd, input=stdin,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120, check=False)
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=HANG, check=False)

@@ -20,7 +20,7 @@ from pathlib import Path
 
 import support
 
-from rateplot import messages
+from rateplot import messages, series_figure
 
 EXAMPLE = {p: (support.EXAMPLES / p / "expected.json").read_bytes() for p in ("windrate", "profrate", "peakrate")}
 SUCCESS, BELOW_THRESHOLD, FAILURE = 0, 1, 2
@@ -241,7 +241,7 @@ class Hardening(unittest.TestCase):
             streams["stdout"] = open(write, "wb")
             opened.append(streams["stdout"])
         try:
-            proc = subprocess.run(command, cwd=folder, env=env, preexec_fn=case.preexec, timeout=120, check=False,
+            proc = subprocess.run(command, cwd=folder, env=env, preexec_fn=case.preexec, timeout=support.HANG, check=False,
                                   **streams)
         finally:
             for file in opened:
@@ -252,17 +252,21 @@ class Hardening(unittest.TestCase):
 class LongSeries(unittest.TestCase):
     def test_summary_over_pages_of_bounded_size(self):
         # Documents without points draw quickly; the summary is what grows.
+        # One document past a summary page is enough to make the command
+        # page it (test_figures has the paging itself, up to 600 rows):
+        # every document costs its own page.
         empty = edited("windrate", lambda d: d.update(points=[]))
+        count = series_figure.PAGE_SIZE + 1
         with tempfile.TemporaryDirectory(prefix="rateplot-long-") as scratch:
             folder = Path(scratch)
             names = []
-            for n in range(85):
+            for n in range(count):
                 names.append("t%02d.json" % n)
                 (folder / names[-1]).write_bytes(empty)
             result = support.run_rateplot(names + ["-o", "s.pdf", "--threshold", "50"], folder)
             self.assertEqual(result.returncode, SUCCESS, result.stderr)
             pdf = (folder / "s.pdf").read_bytes()
-            self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), 85 + 3)
+            self.assertEqual(pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page "), count + 2)
 
 
 class Interrupted(unittest.TestCase):
@@ -281,11 +285,11 @@ class Interrupted(unittest.TestCase):
                 proc = subprocess.Popen([sys.executable, "-m", "rateplot", "w.json", "w.json", "-o", "s.png"], cwd=folder,
                                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 # The first page is complete in its temporary file when the second is begun.
-                deadline = time.monotonic() + 120
+                deadline = time.monotonic() + support.HANG
                 while len(list(folder.glob(".rateplot-*"))) < 2 and proc.poll() is None and time.monotonic() < deadline:
                     time.sleep(0.005)
                 proc.send_signal(number)
-                out, err = proc.communicate(timeout=120)
+                out, err = proc.communicate(timeout=support.HANG)
                 self.assertEqual((proc.returncode, out, err), (130, b"", b"rateplot: abgebrochen\n"))
                 self.assertEqual(contents(folder), before)
 
@@ -359,7 +363,7 @@ class Guard(unittest.TestCase):
             folder = os.open(scratch, os.O_RDONLY)
             try:
                 result = subprocess.run([str(support.PROGRAMS / "rateplot"), "-", "-o", "x.png"], cwd=scratch,
-                                        stdin=folder, capture_output=True, timeout=60, check=False)
+                                        stdin=folder, capture_output=True, timeout=support.HANG, check=False)
             finally:
                 os.close(folder)
             self.assertEqual((result.returncode, result.stdout, result.stderr),
@@ -378,7 +382,7 @@ class Guard(unittest.TestCase):
             for command in ([sys.executable, "-S", "-m", "rateplot", "x.json"],
                             [sys.executable, "-S", str(tree / "bin" / "rateplot"), "x.json"]):
                 with self.subTest(command[2]):
-                    result = subprocess.run(command, cwd=scratch, env=env, capture_output=True, timeout=60, check=False)
+                    result = subprocess.run(command, cwd=scratch, env=env, capture_output=True, timeout=support.HANG, check=False)
                     self.assertEqual((result.returncode, result.stdout), (FAILURE, b""))
                     self.assertEqual(result.stderr.decode(), "rateplot: das Python-Modul matplotlib fehlt "
                                                              "(Debian-Paket python3-matplotlib installieren)\n")

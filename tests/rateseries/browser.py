@@ -14,6 +14,8 @@ from selenium.webdriver.common import utils
 
 CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
+# How long Chromium may take to listen: far past what a loaded machine of two cores needs.
+HANG = 300
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
 
@@ -53,7 +55,7 @@ class Browser:
             self.process.wait()
             raise
 
-    def _devtools_port(self, announced, seconds=30):
+    def _devtools_port(self, announced, seconds=HANG):
         # Chromium writes the port it listens on as the first line of this file.
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:

@@ -29,6 +29,12 @@ SANITIZED = os.environ.get("RATESERIES_SANITIZED") == "ON"
 OPTIONS = ["--memory", str(1 << 30)] if SANITIZED else []
 COMMAND_LINE = [sys.executable, str(COMMAND)] + OPTIONS
 EPOCH = "1766534400"  # 24.12.2025, 00:00 UTC
+# How long a test waits for a command, or for a state it is to reach, before
+# it calls it hung: far past what a loaded machine of two cores needs (the
+# test's own limit in CMake is above it). No test measures speed; bench/ does.
+HANG = 300
+# A wall time that shows a run did not wait for the stand-ins that sleep 300 s.
+NOT_WAITED = 150
 
 
 def toml_string(text):
@@ -145,7 +151,7 @@ class ExamplesCase(unittest.TestCase):
         return code, err
 
 
-def run(arguments, cwd=None, env=None, timeout=300, stdin=subprocess.DEVNULL):
+def run(arguments, cwd=None, env=None, timeout=HANG, stdin=subprocess.DEVNULL):
     """rateseries as a command: (exit code, standard output, standard error)."""
     environment = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
     environment.update(env or {})

@@ -8,6 +8,7 @@ test's program read, checked against the files themselves."""
 import hashlib
 import json
 import os
+import re
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -65,9 +66,12 @@ class Baseline(Comparison):
             windrate_table("windrate", name="neu")
         code, err, summary = self.run_series(text, "--baseline", EARLIER)
         self.assertEqual(code, 1, err)
+        # The version before names no model and fingerprinted no series file.
         self.assertEqual(summary["baseline"], {"path": str(EARLIER), "title": "Beispiele: Verifikation",
-                                               "date": "2025-01-01T00:00:00Z", "max_drop": None,
-                                               "margins": {}, "removed": ["entfernt"]})
+                                               "date": "2025-01-01T00:00:00Z", "model": None,
+                                               "series_file_sha256": None,
+                                               "summary_sha256": sha256(EARLIER / "summary.json"),
+                                               "max_drop": None, "margins": {}, "removed": ["entfernt"]})
         earlier = self.by_name(json.loads((EARLIER / "summary.json").read_text(encoding="utf-8")))
         tests = self.by_name(summary)
 
@@ -94,7 +98,41 @@ class Baseline(Comparison):
         self.assertIsNone(tests["neu"]["baseline"])
         html = (self.report / "report.html").read_text(encoding="utf-8")
         self.assertIn("Vergleich mit der Basis", html)
-        self.assertIn("Entfallene Tests: entfernt", html)
+        self.assertIn("Entfallene Tests: <span class=\"part\">entfernt</span>", html)
+
+    def test_the_baseline_is_named_by_what_proves_it_and_anonymous_names_no_absolute_path(self):
+        root = self.series.root
+        text = "title = 'Abnahme'\nthreshold = 66\n" + windrate_table("windrate") + test_table("peakrate", "peakrate")
+        basis, new = root / "laeufe" / "basis", root / "laeufe" / "neu"
+        code, err, _ = self.run_series("model = 'Modell X 2.2'\n" + text, "-o", basis)
+        self.assertEqual(code, 0, err)
+        accepted = support.summary(basis)
+        self.assertEqual(accepted["series_file"]["sha256"], sha256(root / "series.toml"))
+        # The folder or its summary.json, each as an absolute path: with --anonymous named by the folder alone.
+        for given in (basis, basis / "summary.json"):
+            with self.subTest(given=given.name):
+                self.series.write("model = 'Modell X 2.3'\n" + text)
+                code, err = support.run(["series.toml", "-o", new, "--baseline", given, "--anonymous", "--quiet"],
+                                        cwd=root)[::2]
+                self.assertEqual(code, 0, err)
+                summary = support.summary(new)
+                jsonschema.validate(summary, json.loads(support.SCHEMA.read_text(encoding="utf-8")))
+                self.assertEqual(summary["baseline"], {
+                    "path": "basis", "title": "Abnahme", "date": accepted["date"], "model": "Modell X 2.2",
+                    "series_file_sha256": accepted["series_file"]["sha256"],
+                    "summary_sha256": sha256(basis / "summary.json"), "max_drop": None, "margins": {}, "removed": []})
+                html = (new / "report.html").read_text(encoding="utf-8")
+                header = re.sub(r"<[^>]+>", "", html[html.index("<dl"):html.index("</dl>")])
+                for fact in ("Modell der BasisModell X 2.2", "Abnahme vom 24.12.2025, 00:00 UTC (basis)",
+                             accepted["series_file"]["sha256"], sha256(basis / "summary.json")):
+                    self.assertIn(fact, header)
+                # No file of the report names the machine's folders.
+                for name, data in support.tree(new).items():
+                    self.assertNotIn(os.fsencode(root), data, name)
+        # Without --anonymous the baseline is named as given.
+        code, err = support.run(["series.toml", "-o", new, "--baseline", basis, "--quiet"], cwd=root)[::2]
+        self.assertEqual(code, 0, err)
+        self.assertEqual(support.summary(new)["baseline"]["path"], str(basis))
 
     def test_changed_and_unchanged_inputs_against_the_report_it_replaces(self):
         self.series.copy_example("windrate", "a")

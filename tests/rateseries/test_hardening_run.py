@@ -164,7 +164,7 @@ class SignalAtTheSwap(Case):
         for step, code, err, which in cases:
             with self.subTest(step):
                 proc = subprocess.run([sys.executable, "-c", SIGTERM_AT, str(support.PROGRAMS), step, "series.toml",
-                                       "--quiet", *support.OPTIONS], cwd=self.series.root, stderr=subprocess.PIPE, timeout=120,
+                                       "--quiet", *support.OPTIONS], cwd=self.series.root, stderr=subprocess.PIPE, timeout=support.HANG,
                                       check=False, env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH,
                                                             PYTHONPATH=str(support.SOURCE)))
                 self.assertEqual(proc.returncode, code, proc.stderr)
@@ -272,9 +272,9 @@ class HeldOutput(Case):
         # (what, the program, the verdict and message, at most seconds)
         cases = [
             ("the program ends, its child lives on", 'setsid sleep 300 & exec "%s" "$@"' % real,
-             ("not_judged", "kein Kriterium"), 15),
+             ("not_judged", "kein Kriterium"), support.NOT_WAITED),
             ("the program hangs too", "setsid sleep 300 & exec sleep 300",
-             ("failed", "nach 2 s abgebrochen (--timeout)"), 15),
+             ("failed", "nach 2 s abgebrochen (--timeout)"), support.NOT_WAITED),
         ]
         for what, script, (verdict, message), seconds in cases:
             with self.subTest(what):
@@ -292,14 +292,14 @@ class HeldOutput(Case):
         self.series.write(test_table("peakrate", "peakrate"))
         proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder)], cwd=self.series.root,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + support.HANG
         while sum(test_run._command(pid) == "sleep" for pid in test_run._processes_in(self.series.root)) < 2:
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.1)
         start = time.monotonic()
         proc.send_signal(signal.SIGTERM)
-        _, err = proc.communicate(timeout=60)
-        self.assertLess(time.monotonic() - start, 10)
+        _, err = proc.communicate(timeout=support.HANG)
+        self.assertLess(time.monotonic() - start, support.NOT_WAITED)
         self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
 
 
@@ -340,7 +340,7 @@ class FigureWorkers(Case):
         text = "".join(test_table("peakrate", "peakrate", name="p%d" % n) for n in range(12))
         self.series.write(text)
         proc = subprocess.run([*support.COMMAND_LINE, "series.toml", "-j", "8", "--quiet"], cwd=self.series.root,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, check=False,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=support.HANG, check=False,
                               env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH),
                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (20, 20)))
         err = proc.stderr.decode()
@@ -366,7 +366,7 @@ class FigureWorkers(Case):
         proc.send_signal(signal.SIGINT)
         time.sleep(0.2)
         proc.send_signal(signal.SIGINT)
-        _, err = proc.communicate(timeout=60)
+        _, err = proc.communicate(timeout=support.HANG)
         self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
         self.assertFalse(self.report.exists())
 

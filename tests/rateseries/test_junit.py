@@ -1,6 +1,8 @@
 """Expected failures and what junit.xml gives a CI server: a test with
-expect = "failed" that fails is an expected failure (skipped, not counted),
-one whose program succeeds is unexpectedly passed (a failure, exit code 1);
+expect = "failed" (or expect = {exit_code = N}) whose program fails as it
+documents a failure is an expected failure (skipped, not counted), one
+whose program succeeds is unexpectedly passed (a failure, exit code 1), one
+that crashed, timed out or lacks its folder failed;
 each testcase has its program as classname, the wall time and start of its
 program, and as output its figure's path and its text report cut as in the
 HTML report."""
@@ -24,18 +26,32 @@ class Case(support.ExamplesCase):
 
 
 class ExpectedFailures(Case):
+    def fake_windrate(self, script):
+        """A --bin folder of its own whose windrate is the shell script `script`."""
+        folder = self.series.root / ("fake-bin-%d" % len(list(self.series.root.glob("fake-bin-*"))))
+        folder.mkdir()
+        (folder / "windrate").write_text("#!/bin/sh\n" + script + "\n")
+        (folder / "windrate").chmod(0o755)
+        for program in ("profrate", "peakrate"):
+            if not (folder / program).exists():
+                (folder / program).symlink_to(support.PROGRAMS / program)
+        return folder
+
     def test_verdicts_and_exit_codes(self):
-        broken = test_table("windrate", self.series.broken(), wind="wind.dmna", data="vdi.dat",
-                            threshold=50, expect="failed")
-        missing = test_table("profrate", "fehlt", expect="failed")
+        broken = self.series.broken()
+        expect_code = "expect = { exit_code = %d }\n"
         good = test_table("peakrate", "peakrate", expect="failed")
         failing = test_table("profrate", "auch-fehlt")
         cases = [
             # (what, series, exit code, verdicts)
-            ("failures as expected count for nothing", broken + missing + windrate_table("windrate", threshold=50), 0,
-             ["expected_failure", "expected_failure", "passed"]),
-            ("a program that ran though it should fail is exit code 1", missing + good, 1,
+            ("failures as expected count for nothing", windrate_table(broken, threshold=50, expect="failed") +
+             windrate_table(broken, name="code", threshold=50) + expect_code % 1 +
+             windrate_table("windrate", threshold=50), 0, ["expected_failure", "expected_failure", "passed"]),
+            ("a program that ran though it should fail is exit code 1",
+             windrate_table(broken, threshold=50, expect="failed") + good, 1,
              ["expected_failure", "unexpectedly_passed"]),
+            ("... so is one expected to fail with a code", test_table("peakrate", "peakrate") + expect_code % 7, 1,
+             ["unexpectedly_passed"]),
             ("a failure not expected still wins", good + failing, 3, ["unexpectedly_passed", "failed"]),
         ]
         for what, text, code, verdicts in cases:
@@ -46,17 +62,60 @@ class ExpectedFailures(Case):
                 self.assertEqual([t["verdict"] for t in doc["tests"]], verdicts)
                 self.assertEqual(doc["counts"]["expected_failure"], verdicts.count("expected_failure"))
                 self.assertEqual(doc["counts"]["unexpectedly_passed"], verdicts.count("unexpectedly_passed"))
-                self.assertEqual([t["expect"] for t in doc["tests"]][:1], ["failed"])
+        self.assertEqual([t["expect"] for t in support.summary(self.series.root / "out")["tests"]][:1], ["failed"])
+
+    def test_only_the_programs_own_failure_is_expected(self):
+        # A crash, a timeout, a missing folder, a failure the program does
+        # not document or another exit code than the one expected: the
+        # series fails (exit code 3), naming what happened.
+        broken = self.series.broken()
+        document = '{"program":"windrate","error":{"exit_code":%d,"message":"kaputt"}}'
+        crash = self.fake_windrate("kill -SEGV $$")
+        not_documented = self.fake_windrate("echo '%s'; exit 3" % document % 3)
+        expected = " (erwartet: sein Scheitern mit Exit-Code und Fehlerdokument)"
+        cases = [
+            # (what, --bin, the test's folder and expect, the message)
+            ("a crash", crash, "windrate", 'expect = "failed"',
+             "windrate ist durch das Signal SIGSEGV beendet worden" + expected),
+            ("a missing folder", None, "fehlt", 'expect = "failed"', "der Ordner fehlt fehlt" + expected),
+            ("a code the program does not document", not_documented, "windrate", 'expect = "failed"',
+             "windrate ist gescheitert (Exit-Code 3): kaputt" + expected),
+            ("a documented code without the failure document", self.fake_windrate("exit 1"), "windrate",
+             'expect = "failed"', "windrate ist gescheitert (Exit-Code 1) und hat kein Dokument geschrieben" + expected),
+            ("another code than the one expected", None, broken, "expect = { exit_code = 6 }",
+             'windrate ist gescheitert (Exit-Code 1): Datei "kaputt/wind.dmna" kann nicht gelesen werden! '
+             "(erwartet: Exit-Code 6 mit Fehlerdokument)"),
+            ("a crash where a code is expected", crash, "windrate", "expect = { exit_code = 1 }",
+             "windrate ist durch das Signal SIGSEGV beendet worden (erwartet: Exit-Code 1 mit Fehlerdokument)"),
+        ]
+        for what, folder, test_folder, expect, message in cases:
+            with self.subTest(what):
+                options = ("--bin", folder) if folder else ()
+                got, err = self.run_series(windrate_table(test_folder, threshold=50) + expect + "\n", *options)
+                self.assertEqual(got, 3, err)
+                (test,) = support.summary(self.series.root / "out")["tests"]
+                self.assertEqual((test["verdict"], test["message"]), ("failed", message))
+                error = self.junit().find("testcase/error")
+                self.assertIsNotNone(error)
+        with self.subTest("a timeout"):
+            got, err = self.run_series(windrate_table("windrate", threshold=50, expect="failed"), "--timeout", "0.5",
+                                       "--bin", self.fake_windrate("sleep 30"))
+            self.assertEqual(got, 3, err)
+            (test,) = support.summary(self.series.root / "out")["tests"]
+            self.assertEqual((test["verdict"], test["message"]), ("failed", "nach 0.5 s abgebrochen (--timeout)" +
+                                                                   expected))
 
     def test_junit_skips_an_expected_failure_and_fails_an_unexpected_pass(self):
-        code, err = self.run_series(test_table("profrate", "fehlt", expect="failed") +
+        broken = self.series.broken()
+        code, err = self.run_series(windrate_table(broken, threshold=50, expect="failed") +
                                     test_table("peakrate", "peakrate", expect="failed"))
         self.assertEqual(code, 1, err)
         suite = self.junit()
         self.assertEqual([suite.get(k) for k in ("tests", "failures", "errors", "skipped")], ["2", "1", "0", "1"])
         skipped, ran = suite.findall("testcase")
-        self.assertEqual([child.tag for child in skipped], ["skipped"])
-        self.assertEqual(skipped.find("skipped").get("message"), "erwartet fehlgeschlagen: der Ordner fehlt fehlt")
+        self.assertEqual([child.tag for child in skipped], ["skipped", "system-out"])
+        self.assertEqual(skipped.find("skipped").get("message"), 'erwartet fehlgeschlagen: windrate ist gescheitert '
+                         '(Exit-Code 1): Datei "kaputt/wind.dmna" kann nicht gelesen werden!')
         failure = ran.find("failure")
         self.assertEqual((failure.get("type"), failure.get("message")),
                          ("unerwartet gelaufen", "unerwartet gelaufen: peakrate sollte scheitern und ist gelaufen"))
@@ -103,7 +162,8 @@ class Testcases(Case):
             windrate_table("windrate", name="schwach", threshold=99) + \
             test_table("profrate", "profrate", name="verfehlt") + "[test.criteria]\nfac2 = [0.2, 0.4]\n" + \
             test_table("profrate", "profrate", name="offen") + windrate_table("leer", threshold=50) + \
-            test_table("peakrate", "fehlt") + test_table("peakrate", "fehlt", name="erwartet", expect="failed") + \
+            test_table("peakrate", "fehlt") + \
+            windrate_table(self.series.broken(), name="erwartet", threshold=50, expect="failed") + \
             test_table("peakrate", "peakrate", name="unerwartet", expect="failed")
         code, err = self.run_series(text)
         self.assertEqual(code, 3, err)

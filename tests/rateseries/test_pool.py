@@ -1,12 +1,14 @@
 """The figure workers: a worker that dies fails only the job it was on and
 the pool goes on with a fresh one; a job that raises fails with its reason;
-the workers are reused from job to job rather than started per figure."""
+the workers are reused from job to job rather than started per figure;
+and the cores that size the pool and -j are those rateseries may run on."""
 
+import os
 import unittest
 
-import support  # noqa: F401  (puts the sources on the path)
+import support  # puts the sources on the path
 
-from rateseries import pool
+from rateseries import pool, runner
 
 JOBS = "pool_jobs"
 
@@ -20,35 +22,48 @@ class Pool(unittest.TestCase):
         futures = [self.pool.submit(JOBS, "square", n) for n in range(5)]
         dead = self.pool.submit(JOBS, "die", 9)
         futures += [self.pool.submit(JOBS, "square", n) for n in range(5, 10)]
-        self.assertEqual([f.result(timeout=60) for f in futures], [n * n for n in range(10)])
+        self.assertEqual([f.result(timeout=support.HANG) for f in futures], [n * n for n in range(10)])
         with self.assertRaises(pool.WorkerDied) as caught:
-            dead.result(timeout=60)
+            dead.result(timeout=support.HANG)
         self.assertEqual(str(caught.exception), "Exit-Code 9")
-        self.assertEqual(self.pool.submit(JOBS, "square", 12).result(timeout=60), 144)
+        self.assertEqual(self.pool.submit(JOBS, "square", 12).result(timeout=support.HANG), 144)
 
     def test_a_job_that_raises_fails_with_its_reason(self):
         with self.assertRaises(pool.JobFailed) as caught:
-            self.pool.submit(JOBS, "fail", "kaputt").result(timeout=60)
+            self.pool.submit(JOBS, "fail", "kaputt").result(timeout=support.HANG)
         self.assertEqual(str(caught.exception), "kaputt")
         # A job that cannot even be sent (its argument does not pickle) fails alone too.
         with self.assertRaises(pool.JobFailed):
-            self.pool.submit(JOBS, "square", lambda: 1).result(timeout=60)
-        self.assertEqual(self.pool.submit(JOBS, "square", 3).result(timeout=60), 9)
+            self.pool.submit(JOBS, "square", lambda: 1).result(timeout=support.HANG)
+        self.assertEqual(self.pool.submit(JOBS, "square", 3).result(timeout=support.HANG), 9)
 
     def test_workers_are_reused(self):
-        pids = {self.pool.submit(JOBS, "pid").result(timeout=60) for _ in range(20)}
+        pids = {self.pool.submit(JOBS, "pid").result(timeout=support.HANG) for _ in range(20)}
         self.assertLessEqual(len(pids), 2)
 
     def test_kill_fails_the_pending_jobs(self):
         other = pool.Pool(1)
         first = other.submit(JOBS, "square", 2)
-        self.assertEqual(first.result(timeout=60), 4)
+        self.assertEqual(first.result(timeout=support.HANG), 4)
         pending = [other.submit(JOBS, "square", n) for n in range(50)]
         other.kill()
         for future in pending:
             self.assertTrue(future.done())
             if future.exception() is not None:
                 self.assertIsInstance(future.exception(), pool.WorkerDied)
+
+
+@unittest.skipUnless(hasattr(os, "sched_setaffinity"), "no processor affinity on this system")
+class Cores(unittest.TestCase):
+    def test_only_the_cores_of_its_affinity(self):
+        # On two cores of a larger machine (taskset -c 0,1) rateseries must
+        # not start a worker and a program for every core the machine has.
+        allowed = os.sched_getaffinity(0)
+        self.addCleanup(os.sched_setaffinity, 0, allowed)
+        os.sched_setaffinity(0, {min(allowed)})
+        self.assertEqual(runner.cores(), 1)
+        os.sched_setaffinity(0, allowed)
+        self.assertEqual(runner.cores(), len(allowed))
 
 
 if __name__ == "__main__":

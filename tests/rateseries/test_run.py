@@ -79,7 +79,7 @@ class ExitCodes(Case):
         start = time.monotonic()
         code, err = self.run_series(test_table("peakrate", "haengt") + test_table("peakrate", "peakrate"),
                                     "--timeout", "2", "--quiet")
-        self.assertLess(time.monotonic() - start, 60)
+        self.assertLess(time.monotonic() - start, support.NOT_WAITED)
         self.assertEqual(code, 3, err)
         tests = support.summary(self.report)["tests"]
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in tests],
@@ -124,7 +124,7 @@ class Outputs(Case):
         for test in doc["tests"]:
             with self.subTest(test["name"]):
                 program = subprocess.run([str(support.PROGRAMS / test["program"])] + test["command"][1:],
-                                         cwd=self.series.root, stdout=subprocess.PIPE, timeout=60, check=False)
+                                         cwd=self.series.root, stdout=subprocess.PIPE, timeout=support.HANG, check=False)
                 self.assertEqual(program.returncode, test["exit_code"])
                 self.assertEqual((self.report / test["document"]).read_bytes(), program.stdout)
                 own = json.loads(program.stdout)
@@ -243,11 +243,11 @@ class OutputFolder(Case):
         for name, stream in (("closed", subprocess.DEVNULL), ("full", open("/dev/full", "wb"))):
             with self.subTest(name):
                 proc = subprocess.run([*support.COMMAND_LINE, path.name], cwd=self.series.root,
-                                      stdout=stream, stderr=stream, timeout=120, check=False)
+                                      stdout=stream, stderr=stream, timeout=support.HANG, check=False)
                 self.assertEqual(proc.returncode, 0)
                 self.assertTrue((self.report / "report.html").exists())
         proc = subprocess.run([*support.COMMAND_LINE, path.name, "-o", "zu"], cwd=self.series.root,
-                              stderr=subprocess.PIPE, timeout=120, check=False, close_fds=True,
+                              stderr=subprocess.PIPE, timeout=support.HANG, check=False, close_fds=True,
                               preexec_fn=lambda: os.close(2))
         self.assertEqual(proc.returncode, 0)
 
@@ -261,7 +261,7 @@ class Programs(Case):
         self.assertFalse(self.report.exists())
         proc = subprocess.run([sys.executable, "-m", "rateseries", "series.toml"], cwd=self.series.root,
                               env=dict(os.environ, PYTHONPATH=str(support.SOURCE)), stderr=subprocess.PIPE,
-                              timeout=60, check=False)
+                              timeout=support.HANG, check=False)
         self.assertEqual((proc.returncode, proc.stderr.decode()),
                          (2, "rateseries: ohne installiertes bin/ braucht rateseries --bin ORDNER\n"))
 
@@ -275,7 +275,7 @@ class Programs(Case):
         doc = support.summary(self.report)
         self.assertEqual(doc["programs"]["windrate"], "?")
         self.assertEqual([(t["verdict"], t["exit_code"], t["message"]) for t in doc["tests"]], [
-            ("failed", -signal.SIGSEGV, "windrate ist gescheitert (Exit-Code -11) und hat kein Dokument geschrieben"),
+            ("failed", -signal.SIGSEGV, "windrate ist durch das Signal SIGSEGV beendet worden"),
             ("failed", 0, "profrate ist gescheitert (Exit-Code 0) und hat kein Dokument geschrieben"),
             ("not_judged", 0, "kein Kriterium")])
 
@@ -335,7 +335,7 @@ class Interrupt(Case):
         line = proc.stderr.readline()
         self.assertIn(b"[1/2] peakrate", line)
         proc.send_signal(signal.SIGINT)
-        _, err = proc.communicate(timeout=60)
+        _, err = proc.communicate(timeout=support.HANG)
         self.assertEqual((proc.returncode, err),
                          (130, b"rateseries: abgebrochen\n"))
         self.assertEqual(support.tree(self.report), old)
@@ -348,12 +348,12 @@ class Interrupt(Case):
         proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--bin", str(folder)],
                                 cwd=self.series.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Wait until the program's --version run is there, then end the series as a CI server does.
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + support.HANG
         while not any(_command(pid) == "sleep" for pid in _processes_in(self.series.root)):
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.1)
         proc.send_signal(signal.SIGTERM)
-        _, err = proc.communicate(timeout=60)
+        _, err = proc.communicate(timeout=support.HANG)
         self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
         self.assertEqual(_processes_in(self.series.root), [])
 
@@ -408,7 +408,7 @@ class Progress(Case):
             if not chunk:
                 break
             output += chunk
-        self.assertEqual(proc.wait(timeout=60), 3)
+        self.assertEqual(proc.wait(timeout=support.HANG), 3)
         text = output.decode("utf-8", "replace")
         self.assertIn("\r", text)
         self.assertIn("2/2 [", text)

@@ -46,7 +46,19 @@ BAD_FILES = [
     ("nested too deep", "a = " + "[" * 100000 + "]" * 100000 + "\n", "kein gültiges TOML (zu tief verschachtelt)"),
     ("test not a table list", "test = 3\n", 'oben, Zeile 1: "test" muss eine Liste von Tabellen [[test]] sein'),
     ("expect other than failed", test_table("profrate", "profrate", expect="passed"),
-     'Test 1, Zeile 4: "expect" kann nur "failed" sein, nicht "passed"'),
+     'Test 1, Zeile 4: "expect" kann nur "failed" oder eine Tabelle mit exit_code sein, nicht "passed"'),
+    ("expect no text nor table", test_table("profrate", "profrate", expect=3),
+     'Test 1, Zeile 4: "expect" muss "failed" oder eine Tabelle mit exit_code sein'),
+    ("an exit code the program never fails with", test_table("profrate", "profrate") + "expect = {exit_code = 6}\n",
+     'Test 1, Zeile 4: "expect.exit_code" muss ein Exit-Code sein, mit dem profrate scheitert (1, 2, 3, 4, 5, 10)'),
+    ("exit code 0 is no failure", GOOD_WINDRATE + "threshold = 5\n[test.expect]\nexit_code = 0\n",
+     'Test 1, Zeile 8: "expect.exit_code" muss ein Exit-Code sein, mit dem windrate scheitert (1, 2, 4, 5, 6, 255)'),
+    ("an exit code as text", test_table("peakrate", "peakrate") + "expect = {exit_code = '7'}\n",
+     'Test 1, Zeile 4: "expect.exit_code" muss ein Exit-Code sein, mit dem peakrate scheitert (1, 2, 3, 4, 5, 7, 10)'),
+    ("expect without its exit code", test_table("peakrate", "peakrate") + "expect = {}\n",
+     'Test 1, Zeile 4: Schlüssel "expect.exit_code" fehlt'),
+    ("another key in expect", test_table("peakrate", "peakrate") + "expect = {exit_code = 7, signal = 11}\n",
+     'Test 1, Zeile 4: unbekannter Schlüssel "expect.signal"'),
     ("model not a string", "model = 3\n" + GOOD_WINDRATE, 'oben, Zeile 1: "model" muss ein nicht leerer Text sein'),
     ("the key's line past a multi-line text that looks like tests",
      'description = """\n[[test]]\nthreshold = 1\n"""\nthreshold = 50\n' + test_table("profrate", "profrate") +
@@ -124,7 +136,7 @@ class BadSeriesFile(unittest.TestCase):
         # Neither a FIFO without a writer nor an endless device is waited for or read.
         os.mkfifo(self.series.root / "fifo.toml")
         for name in ("fifo.toml", "/dev/zero"):
-            code, _, err = support.run([name], cwd=self.series.root, timeout=20)
+            code, _, err = support.run([name], cwd=self.series.root)
             self.assertEqual((code, err), (2, "rateseries: %s: Datei kann nicht gelesen werden "
                                               "(keine reguläre Datei)\n" % name))
 

@@ -114,10 +114,13 @@ class WeakTests(unittest.TestCase):
     def test_the_weak_components_are_marked_in_report_and_junit(self):
         expected = {"p50": "schwacher Test: v, w", "p60": "schwacher Test: w", "relativ": "schwacher Test: u, v, w",
                     "leer": None}
-        rows = dict(re.findall(r'<tr class="\w+" data-verdict="\w+"><td class="name"><a href="#test-\d+">([^<]+)</a>(.*?)</tr>',
-                               self.html))
-        sections = dict(re.findall(r'<section class="test \w+" id="test-\d+">\n<h2>([^<]+)</h2>(.*?)</section>',
-                                   self.html, re.S))
+        # A name is marked up where it may break: its text without the tags.
+        def named(found):
+            return {re.sub(r"<[^>]+>", "", name): rest for name, rest in found}
+        rows = named(re.findall(r'<tr class="\w+" data-verdict="\w+"><td class="name"><a href="#test-\d+">(.*?)</a>(.*?)</tr>',
+                                self.html))
+        sections = named(re.findall(r'<section class="test \w+" id="test-\d+">\n<h2>(.*?)</h2>(.*?)</section>',
+                                    self.html, re.S))
         for name, mark in expected.items():
             with self.subTest(name):
                 case = self.junit[name]

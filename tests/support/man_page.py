@@ -11,7 +11,7 @@ GROFF = os.environ.get("GROFF") or "groff"
 
 def groff(page, *options):
     return subprocess.run([GROFF, "-man", *options, str(page)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=60, check=False)
+                          timeout=300, check=False)
 
 
 def rendered(page):

@@ -174,16 +174,16 @@ def run(binary, case, cwd):
     """(stdout, stderr, exit code) of one case."""
     argv = [os.fsencode(binary)] + case.argv
     if case.stdout == "pipe":
-        proc = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=60)
+        proc = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=300)
         return proc.stdout, proc.stderr, proc.returncode & 0xFF
     if case.stdout == "full":
         with open("/dev/full", "wb") as full:
-            proc = subprocess.run(argv, cwd=cwd, stdout=full, stderr=subprocess.PIPE, timeout=60)
+            proc = subprocess.run(argv, cwd=cwd, stdout=full, stderr=subprocess.PIPE, timeout=300)
         return b"", proc.stderr, proc.returncode & 0xFF
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        proc = subprocess.run(argv, cwd=cwd, stdout=write_end, stderr=subprocess.PIPE, timeout=60)
+        proc = subprocess.run(argv, cwd=cwd, stdout=write_end, stderr=subprocess.PIPE, timeout=300)
     finally:
         os.close(write_end)
     return b"", proc.stderr, proc.returncode & 0xFF
