@@ -55,7 +55,6 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
-<<<<<<< HEAD
 def figure_file(result):
     """The test's figure as its file in tests/ with its size in CSS pixels,
     so that the page keeps its place before it loads: {src, width, height}."""
@@ -64,22 +63,6 @@ def figure_file(result):
     return {"src": "tests/%s.svg" % result.stem, "width": width, "height": height}
 
 
-def folder_wrapped(folder):
-    """A folder's name that breaks after a "/" or "\\" only: each part
-    between them kept on one line, a break opportunity after each separator.
-    A part longer than a column can be (LONG_PART) breaks where it must,
-    rather than push the overview off the page."""
-    parts = []
-    for part in _SEPARATOR.split(folder):
-        if _SEPARATOR.fullmatch(part):
-            parts.append(Markup("%s<wbr>") % part)
-        elif part:
-            parts.append(Markup('<span class="%s">%s</span>') % ("long" if len(part) > LONG_PART else "part", part))
-    return Markup("").join(parts)
-
-
-=======
->>>>>>> main
 def css_string(text):
     """`text` as the inside of a CSS string in the page's <style>: every
     character but a few plain ones escaped (a hex escape ends at its blank),
@@ -259,12 +242,8 @@ def render(run, date_shown):
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
-<<<<<<< HEAD
         long=long,
-        appendix=any(t["report"] for t in tests),
-=======
         appendix=any(t["report"] or t["inputs"] for t in tests),
->>>>>>> main
         summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
         exit_code=run.exit_code,
         **comparison,
