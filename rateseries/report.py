@@ -5,9 +5,10 @@ that several in one page cannot collide.
 
 A long series (more than LONG_SERIES tests) would make a page of a hundred
 megabytes that a browser takes minutes to show: there each test's figure
-is shown from its file in tests/, loaded as it scrolls into view (and for
-print), and a collapsed text report is linked to its file there rather
-than held twice; the page needs its folder then, which it lies in."""
+is shown from its file in tests/ (the summary's and comparison's pages
+from theirs in figures/), loaded as it scrolls into view (and for print),
+and a collapsed text report is linked to its file there rather than held
+twice; the page needs its folder then, which it lies in."""
 
 import decimal
 import re
@@ -55,12 +56,34 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
-def figure_file(result):
-    """The test's figure as its file in tests/ with its size in CSS pixels,
-    so that the page keeps its place before it loads: {src, width, height}."""
-    match = _SIZE.search(result.svg[:2000])
-    width, height = (round(float(v) * 4 / 3) for v in match.groups()) if match else (None, None)
-    return {"src": "tests/%s.svg" % result.stem, "width": width, "height": height}
+def lazy_image(src, svg, alt):
+    """An <img> of the SVG file `src` (whose bytes are `svg`), loaded as it
+    scrolls into view and for print, with its size, so that the page keeps
+    its place before it loads."""
+    match = _SIZE.search(svg[:2000])
+    size = Markup(' width="%d" height="%d"') % tuple(round(float(v) * 4 / 3) for v in match.groups()) if match else ""
+    return Markup('<img src="%s" loading="lazy" alt="%s"%s>') % (src, alt, size)
+
+
+def long_series(run):
+    return len(run.results) > LONG_SERIES
+
+
+def page_files(run):
+    """The summary and comparison figures' pages that a long series' report
+    shows from files of its own: {path in the report: SVG}; none otherwise."""
+    if not long_series(run):
+        return {}
+    files = {"figures/summary-%02d.svg" % n: svg for n, svg in enumerate(run.summary_svgs, 1)}
+    files.update(("figures/comparison-%02d.svg" % n, svg) for n, svg in enumerate(run.comparison_svgs, 1))
+    return files
+
+
+def _pages(svgs, kind, prefix, long, alt):
+    if long:
+        return [lazy_image("figures/%s-%02d.svg" % (kind, n), svg, "%s, Seite %d" % (alt, n))
+                for n, svg in enumerate(svgs, 1)]
+    return [inline_svg(svg, "%s%d" % (prefix, n)) for n, svg in enumerate(svgs, 1)]
 
 
 def css_string(text):
@@ -167,6 +190,12 @@ def _literature(result):
     return [{"preset": p, "source": criteria.LITERATURE[p]} for p in presets]
 
 
+def _figure(result, long):
+    if long:
+        return lazy_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
+    return inline_svg(result.svg, "f%d" % result.number)
+
+
 def _test_view(result, compared, long):
     report = text_report(result)
     if long and report is not None and report["collapsed"]:
@@ -190,8 +219,7 @@ def _test_view(result, compared, long):
         "checks": _checks_view(result),
         "literature": _literature(result),
         "overview_cells": judged_cells(result),
-        "figure": inline_svg(result.svg, "f%d" % result.number) if figure and not long else None,
-        "figure_file": figure_file(result) if figure and long else None,
+        "figure": _figure(result, long) if figure else None,
         "report": report,
         "report_anchor": "report-%d" % result.number,
         "weak": nullmodel.weak_text(result),
@@ -226,11 +254,11 @@ def _identity_view(identity, results):
 
 def render(run, date_shown):
     counts = run.counts
+    long = long_series(run)
     comparison = comparison_view.page(run)
     if comparison["baseline"] is not None:
-        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
-                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
-    long = len(run.results) > LONG_SERIES
+        comparison["baseline"]["pages"] = _pages(comparison["baseline"]["pages"], "comparison", "c", long,
+                                                 "Trefferquoten gegen die Basis")
     tests = [_test_view(r, run.baseline is not None, long) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
@@ -244,7 +272,7 @@ def render(run, date_shown):
         tests=tests,
         long=long,
         appendix=any(t["report"] or t["inputs"] for t in tests),
-        summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
+        summary_pages=_pages(run.summary_svgs, "summary", "s", long, "Trefferquoten der windrate-Tests"),
         exit_code=run.exit_code,
         **comparison,
     )

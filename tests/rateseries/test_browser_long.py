@@ -4,7 +4,7 @@ it scrolls into view and printed on its test's page; a collapsed text
 report is a link to its file there and held once, in the appendix for
 print; the page asks for nothing outside its folder and logs no error."""
 
-import re
+import json
 import shutil
 import tempfile
 import unittest
@@ -61,7 +61,8 @@ class LongSeries(unittest.TestCase):
             self.assertGreater(int(width), int(height), name)
         # Out of view a figure waits; scrolled to, it is drawn at its size.
         last = "#test-%d figure > img" % len(self.tests)
-        self.assertEqual(self.driver.execute_script("return document.querySelector(arguments[0]).naturalWidth", last), 0)
+        waiting = self.driver.execute_script("return document.querySelector(arguments[0]).naturalWidth", last)
+        self.assertEqual(waiting, 0)
         for selector in ("#test-2 figure > img", "#test-6 figure > img", last):
             with self.subTest(selector):
                 self.driver.execute_script("document.querySelector(arguments[0]).scrollIntoView()", selector)
@@ -75,6 +76,22 @@ class LongSeries(unittest.TestCase):
                 self.assertGreater(shown[1], 100)
                 self.assertGreater(shown[2], 50)
         self.assertEqual(console_errors(self.driver), [])
+
+    def test_the_summary_figure_is_its_file(self):
+        self.driver.get(self.url)
+        self.driver.execute_script("document.getElementById('summary').scrollIntoView()")
+        pages = self.driver.execute_async_script(
+            "const done = arguments[0]; const images = Array.from(document.querySelectorAll('#summary figure > img'));"
+            "Promise.all(images.map(i => i.decode().catch(() => null))).then(() =>"
+            " done(images.map(i => [i.getAttribute('src'), i.naturalWidth, i.getBoundingClientRect().height])));")
+        self.assertEqual([src for src, *_ in pages], ["figures/summary-01.svg"])
+        self.assertTrue((self.folder / "figures" / "summary-01.svg").is_file())
+        for _, width, height in pages:
+            self.assertGreater(width, 100)
+            self.assertGreater(height, 50)
+        # The next run may replace it: the manifest names it.
+        manifest = json.loads((self.folder / "manifest.json").read_text(encoding="utf-8"))
+        self.assertIn("figures/summary-01.svg", manifest["files"])
 
     def test_a_collapsed_text_report_is_its_file_and_held_once(self):
         body, appendix = self.html.split('<section class="appendix"', 1)
@@ -90,8 +107,8 @@ class LongSeries(unittest.TestCase):
         self.assertEqual(sum(1 for t in self.tests if t["program"] != "peakrate"), 7)
         # In print every text report is in the appendix, once.
         self.assertEqual(appendix.count("<pre>"), len(self.tests))
-        # The only SVG in the page is the summary figure's one page.
-        self.assertEqual(len(re.findall(r"<svg\b", self.html)), 1)
+        # No figure is in the page itself: the summary figure's one page is its file too.
+        self.assertNotIn("<svg", self.html)
 
     def test_a_link_of_the_overview_lands_on_its_section(self):
         # Sections out of view are laid out only as they come into view: the link still lands on its own.
@@ -123,7 +140,8 @@ class LongSeries(unittest.TestCase):
         for test in self.tests:
             with self.subTest(test["name"]):
                 page = pages[starts.index(test["name"])]
-                title = "Test " + style.name(test["name"]) + FIGURE_TITLES[test["program"]].format(*test["command"][-2:])
+                files = test["command"][-2:]
+                title = "Test %s%s" % (style.name(test["name"]), FIGURE_TITLES[test["program"]].format(*files))
                 self.assertIn(squeezed(title), squeezed(page))
 
 

@@ -324,7 +324,8 @@ class FigureWorkers(Case):
     @unittest.skipUnless(Path("/proc/self/stat").exists(), "the processes are listed from /proc")
     def test_every_process_it_starts_has_ended_when_it_exits(self):
         # A caller that counts what rateseries cost, or waits for it in CI, misses nothing left running.
-        for what, text, expected in [("figures drawn", "threshold = 0\n" + test_table("peakrate", "peakrate") + windrate_table("windrate"), 0),
+        drawn = test_table("peakrate", "peakrate") + windrate_table("windrate")
+        for what, text, expected in [("figures drawn", "threshold = 0\n" + drawn, 0),
                                      ("no figure", "threshold = 0\n" + windrate_table(self.series.broken()), 3)]:
             with self.subTest(what):
                 self.series.write(text)
