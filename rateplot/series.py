@@ -13,10 +13,12 @@ from rateplot.messages import visible
 class SummaryRow:
     """One test of the summary: its name, the hit rate in percent of each
     component with compared values ("u", "v", "w"; a key is absent where
-    nothing was compared) and its threshold, or None."""
+    nothing was compared) and its threshold, or None; where the caller has
+    them, each rate's confidence interval as (low, high)."""
     name: str
     rates: dict
     threshold: float | None
+    intervals: dict | None = None
 
 
 def compared_rates(report):

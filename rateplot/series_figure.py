@@ -26,6 +26,38 @@ NO_VALUES = "keine Werte"
 BELOW = dict(hatch="xxx", edgecolor="#a50f15", linewidth=1.2)
 REACHED = dict(edgecolor="black", linewidth=0.5)
 THRESHOLD_STYLE = dict(color="#a50f15", linestyle="--", linewidth=1.4)
+INTERVAL_LABEL = "Vertrauensbereich"
+INTERVAL_STYLE = dict(color="black", linewidth=1.2)
+# Under each interval a wider white line: it shows on the darkest bar as on the page.
+INTERVAL_HALO = dict(color="white", linewidth=3.0)
+
+
+def interval_segments(rows_intervals, offset=0.0):
+    """(y, low, high) of each drawn interval: `rows_intervals` gives per row
+    its components' (low, high), the bars' centres as _row places them,
+    `offset` moved off the centre; within 0..100 as the bars are."""
+    found = []
+    for y, intervals in enumerate(rows_intervals):
+        for shift, c in zip((-1, 0, 1), COMPONENTS):
+            limits = (intervals or {}).get(c)
+            if limits is not None:
+                low, high = (drawn_rate(v) for v in limits)
+                if low is not None and high is not None:
+                    found.append((y + shift * (BAR_HEIGHT + 0.03) + offset, low, high))
+    return found
+
+
+def draw_intervals(ax, segments, **style):
+    """All of a page's intervals as one artist, over one of their halo."""
+    if segments:
+        for drawn in (dict(INTERVAL_HALO, linestyle="solid"), style):
+            ax.hlines([s[0] for s in segments], [s[1] for s in segments], [s[2] for s in segments], **drawn)
+
+
+def label_place(rate, limits):
+    """Where a bar's label starts: past the bar and past its interval."""
+    high = drawn_rate(limits[1]) if limits is not None else None
+    return max(rate, high if high is not None else rate) + 1
 
 
 def pages(rows, page_size=PAGE_SIZE):
@@ -54,7 +86,8 @@ def _row(ax, y, row, labelled):
         labelled.add(c)
         if below:
             labelled.add(BELOW_LABEL)
-        ax.text(rate + 1, centre, "%s %s %%" % (c, style.percent(rate, row.threshold)), va="center", ha="left",
+        ax.text(label_place(rate, (row.intervals or {}).get(c)), centre,
+                "%s %s %%" % (c, style.percent(rate, row.threshold)), va="center", ha="left",
                 fontsize="small")
 
 
@@ -90,9 +123,13 @@ def _page(rows, heading, number, count, total):
     if judged:
         ax.vlines([t for _, t in judged], [y - 0.48 for y, _ in judged], [y + 0.48 for y, _ in judged],
                   label=THRESHOLD_LABEL, **THRESHOLD_STYLE)
+    segments = interval_segments([row.intervals for row in rows])
+    draw_intervals(ax, segments, **INTERVAL_STYLE)
     rate_axes(ax, [row.name for row in rows], 118)
     # The legend names each component by its colour alone and the mark of a bar below the threshold apart.
     handles = [Line2D([], [], label=THRESHOLD_LABEL, **THRESHOLD_STYLE)] if judged else []
+    if segments:
+        handles.append(Line2D([], [], label=INTERVAL_LABEL, **INTERVAL_STYLE))
     handles += [Patch(facecolor=style.COMPONENT_STYLE[c]["color"], label=c, **REACHED)
                 for c in COMPONENTS if c in labelled]
     if BELOW_LABEL in labelled:

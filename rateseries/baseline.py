@@ -13,6 +13,7 @@ import hashlib
 import json
 import os
 import dataclasses
+import math
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -25,6 +26,8 @@ WATCHED = {"windrate": {"u": 1.0, "v": 1.0, "w": 1.0}, "profrate": {"hit_rate": 
 # Drops are compared in this many decimals: a rate of thirds that fell by
 # 10 points is 10.000000000000014 in binary and must not exceed a limit of 10.
 DECIMALS = 9
+# How near the figure the baseline's document gives must be to its summary's, to resample the document.
+CONSISTENT = 1e-9
 # The verdicts a regression replaces: the test would otherwise count as good.
 MAY_REGRESS = (verdicts.PASSED, verdicts.NOT_JUDGED)
 DROP = "{figure} {after} statt {before}: {drop:.1f} Punkte gefallen, mehr als --max-drop {limit:g}"
@@ -44,6 +47,7 @@ class Earlier:
     inputs: tuple | None  # (path, bytes, sha256) each; None where the run did not record them
     document: str | None = None  # its document in the baseline's tests/, where that is there
     counts: dict | None = None  # windrate: component -> (hits, compared)
+    intervals: dict | None = None  # windrate: component -> (low, high) of its hit rate, where it has one
 
 
 @dataclass(frozen=True)
@@ -119,12 +123,22 @@ def _counts(program, figures):
     return counts
 
 
+def _intervals(program, figures):
+    # The hit rates' intervals, for the comparison figure; none where they cannot be read.
+    intervals = figures.get("intervals") if program == "windrate" and isinstance(figures, dict) else None
+    if not isinstance(intervals, dict):
+        return None
+    return {c: (i["low"], i["high"]) for c, i in intervals.items()
+            if isinstance(i, dict) and criteria.real(i.get("low")) and criteria.real(i.get("high"))}
+
+
 def _earlier(entry, folder):
     _require(isinstance(entry, dict))
     name, program, verdict = entry.get("name"), entry.get("program"), entry.get("verdict")
     _require(isinstance(name, str) and program in seriesfile.PROGRAMS and verdict in verdicts.ALL)
     return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
-                         _document(entry, folder), _counts(program, entry.get("figures")))
+                         _document(entry, folder), _counts(program, entry.get("figures")),
+                         _intervals(program, entry.get("figures")))
 
 
 def _summary_file(given):
@@ -214,6 +228,9 @@ def changes(earlier, result):
             continue
         before = earlier.figures[figure]
         sampled = resampled.get(figure) if _difference(before, value) is not None else None
+        if sampled is not None and not math.isclose(sampled["before"], before, rel_tol=CONSISTENT, abs_tol=CONSISTENT):
+            # The document in the baseline's folder is not what its summary was made of: no points to resample.
+            sampled = None
         found[figure] = {"before": before, "after": value, "difference": _difference(before, value),
                          "interval": sampled["interval"] if sampled else None,
                          "paired": sampled["paired"] if sampled else None,

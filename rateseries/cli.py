@@ -176,7 +176,7 @@ def run(argv, programs_folder):
     if args.max_drop is not None and args.baseline is None:
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.MAX_DROP_ALONE))
     date = dates.run_date()
-    series = seriesfile.read(args.series)
+    series = seriesfile.read(args.series, args.output or None)
     series_file = _series_fingerprint(series.path)
     earlier = baseline.read(args.baseline, args.max_drop, series.margins, args.anonymous) if args.baseline is not None else None
     settings = bootstrap.Settings(args.resamples, args.confidence)
@@ -195,13 +195,13 @@ def run(argv, programs_folder):
     versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
     building = output.Building(target, shown)
-    progress = Progress(len(series.tests), args.quiet)
+    progress = Progress(len(series.tests), args.quiet, series.skipped)
     try:
         results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
                                                     memory, settings)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
                    series_file=series_file, baseline=earlier, comparison_svgs=comparison,
-                   fixed_date=date if dates.fixed() else None, settings=settings)
+                   fixed_date=date if dates.fixed() else None, settings=settings, skipped=series.skipped)
         for result in results:
             if result.document is not None:
                 building.write("tests/%s.json" % result.stem, result.document)

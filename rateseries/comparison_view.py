@@ -1,17 +1,21 @@
 """What report.html shows of the baseline and the fingerprints: the header's
 facts, the comparison block (the verdicts that changed, worse first; new and
-removed tests; the largest drops), each test's change in short for the
+removed tests; every judged figure that changed, worst first, with its
+difference, interval and finding), each test's change in short for the
 overview, its figures before and after, and its inputs."""
 
 from datetime import datetime
 
-from rateseries import baseline, messages, names, verdicts, wrapping
+from rateseries import baseline, changes_view, messages, names, verdicts, wrapping
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
 RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,
         verdicts.REGRESSED: 2, verdicts.BELOW: 3, verdicts.CRITERIA_MISSED: 3, verdicts.UNEXPECTEDLY_PASSED: 3,
         verdicts.FAILED: 4}
-LARGEST_DROPS = 10
+NO_RESAMPLES = ("Ohne Bootstrap (--resamples 0): keine Vertrauensbereiche, keine Signifikanz; --max-drop prüft den "
+                "bloßen Rückgang.")
+NO_DOCUMENTS = ("Die Basis hat die Dokumente ihrer Tests nicht (tests/): für {count} {tests} Differenzen ohne "
+                "Vertrauensbereich{gate}.")
 INPUTS_WORDS = {True: "geändert", False: "gleich", None: "unbekannt"}
 
 
@@ -25,6 +29,11 @@ def date_text(date):
 
 def _rank(verdict):
     return RANK.get(verdict, 2)
+
+
+def worse(before, after):
+    """Whether a test's verdict got worse: a regression always did, whatever it was before."""
+    return after == verdicts.REGRESSED or _rank(after) > _rank(before)
 
 
 def size_text(size):
@@ -59,9 +68,20 @@ def short(result):
     parts = []
     if result.baseline["verdict"] != result.verdict:
         parts.append("vorher %s" % verdicts.WORDS.get(result.baseline["verdict"], result.baseline["verdict"]))
-    figure = _largest_change(result.test.program, result.baseline["changes"])
-    if figure is not None:
-        parts.append("%s %s" % (figure, _change_text(result.test.program, figure, result.baseline["changes"][figure])))
+    program, changes = result.test.program, result.baseline["changes"]
+    worst = changes_view.worst(result)
+    moved = [(f, p) for f, p in changes.items() if p["difference"] not in (None, 0.0)]
+    if worst is not None:
+        parts.append("%s %s, %s" % (worst[0], _change_text(program, *worst), changes_view.SIGNIFICANT))
+    elif program == "peakrate" and moved:
+        # A ratio rests on one maximum: its move relative to the baseline's tells more than its digits.
+        parts.append(" ".join("%s %s" % (f, changes_view.relative_text(p)) for f, p in moved))
+    else:
+        figure = _largest_change(program, changes)
+        if figure is not None:
+            found = changes_view.finding(figure, changes[figure]) if figure in changes_view.judged(result) else None
+            parts.append("%s %s%s" % (figure, _change_text(program, figure, changes[figure]),
+                                      " " + found if found == changes_view.NOISE else ""))
     if result.baseline["inputs_changed"]:
         parts.append("Eingaben geändert")
     return ", ".join(parts) or "unverändert"
@@ -77,6 +97,8 @@ def _before_after(result):
                   "before": baseline.value_text(program, figure, pair["before"]),
                   "after": baseline.value_text(program, figure, pair["after"]),
                   "change": _change_text(program, figure, pair),
+                  "interval": changes_view.interval_text(program, figure, pair["interval"]),
+                  "finding": changes_view.finding(figure, pair) or "–",
                   "fallen": figure in fallen}
                  for figure, pair in result.baseline["changes"].items()],
     }
@@ -110,10 +132,18 @@ def page(run):
         return keys
     earlier = [r for r in run.results if r.baseline is not None]
     flipped = sorted((r for r in earlier if r.baseline["verdict"] != r.verdict),
-                     key=lambda r: (_rank(r.baseline["verdict"]) - _rank(r.verdict), r.number))
-    drops = sorted(((drop, r, figure) for r in earlier
-                    for figure, drop in baseline.drops(r.test.program, r.baseline["changes"])),
-                   key=lambda item: (-item[0], item[1].number))[:LARGEST_DROPS]
+                     key=lambda r: (not worse(r.baseline["verdict"], r.verdict),
+                                    _rank(r.baseline["verdict"]) - _rank(r.verdict), r.number))
+    moved = sorted(((r, figure, pair) for r in earlier for figure, pair in changes_view.changed(r)),
+                   key=lambda item: changes_view.sort_key(*item))
+    resampled = run.settings.resamples > 0
+    without = [r for r in earlier if resampled and r.differences is None and r.figures is not None
+               and run.baseline.tests[r.test.name].document is None and r.test.program != "peakrate"]
+    notes = [NO_RESAMPLES] if not resampled else []
+    if without:
+        notes.append(NO_DOCUMENTS.format(count=len(without), tests="Test" if len(without) == 1 else "Tests",
+                                         gate="; --max-drop prüft dort den bloßen Rückgang"
+                                         if run.baseline.max_drop is not None else ""))
     tools = [r for r in earlier if r.baseline["inputs_changed"] is False
              and any(p["before"] != p["after"] for p in r.baseline["changes"].values())]
     keys["baseline"] = {
@@ -128,14 +158,21 @@ def page(run):
                      "before": r.baseline["verdict"], "after": r.verdict,
                      "before_words": verdicts.WORDS.get(r.baseline["verdict"], r.baseline["verdict"]),
                      "after_words": verdicts.WORDS[r.verdict],
-                     "worse": _rank(r.verdict) > _rank(r.baseline["verdict"])} for r in flipped],
+                     "worse": worse(r.baseline["verdict"], r.verdict)} for r in flipped],
         "new": [{"name": messages.visible(r.test.name), "anchor": _anchor(r)} for r in run.results
                 if r.baseline is None],
         "removed": [messages.visible(name) for name in run.removed],
-        "drops": [{"name": messages.visible(r.test.name), "anchor": _anchor(r), "figure": names.labelled(figure),
-                   "before": baseline.value_text(r.test.program, figure, r.baseline["changes"][figure]["before"]),
-                   "after": baseline.value_text(r.test.program, figure, r.baseline["changes"][figure]["after"]),
-                   "drop": "%.1f" % drop} for drop, r, figure in drops],
+        "changes": [{"name": messages.visible(r.test.name), "anchor": _anchor(r), "figure": names.labelled(figure),
+                     "before": changes_view.value_with_counts(r, run.baseline.tests[r.test.name], figure,
+                                                              pair["before"], True),
+                     "after": changes_view.value_with_counts(r, None, figure, pair["after"], False),
+                     "difference": changes_view.relative_text(pair) if r.test.program == "peakrate"
+                     else _change_text(r.test.program, figure, pair),
+                     "interval": changes_view.interval_text(r.test.program, figure, pair["interval"]),
+                     "finding": changes_view.finding(figure, pair) or "–",
+                     "worse": (changes_view.worsening(figure, pair) or 0) > 0} for r, figure, pair in moved],
+        "notes": notes,
+        "margins": ", ".join("%s %g" % item for item in run.baseline.margins.items()),
         "tools": [{"name": messages.visible(r.test.name), "anchor": _anchor(r)} for r in tools],
         "pages": run.comparison_svgs,
     }

@@ -43,6 +43,9 @@ BAD_PARAMETER = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab {low} sei
 BAD_PARAMETER_RANGE = "{file}: {where}: \"{key}\" muss eine Zahl von {low} bis {high} sein"
 NOT_CONFIDENCE = "{option}: \"{value}\" ist keine Zahl zwischen 0 und 1"
 BAD_MARGIN = "{file}: {where}: \"{key}\" muss eine endliche Zahl ab 0 sein"
+# A folder a pattern left out, as the progress, the closing line and the report name it.
+SKIPPED = "{folder} übersprungen ({reason}, Muster von Test {test})"
+SKIP_REASONS = {"output_folder": "der Ausgabeordner dieser Testreihe", "report": "ein Bericht von rateseries"}
 # Where in the series file: the whole file, a criteria table, [max_drop], or a test by number and name.
 TOP = "oben"
 CRITERIA_TABLE = "[criteria.{program}]"
@@ -90,6 +93,11 @@ ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]
 
+
+
+def skipped_text(skipped):
+    """A folder a pattern left out (seriesfile.Skipped), in one line."""
+    return SKIPPED.format(folder=shown(skipped.folder), reason=SKIP_REASONS[skipped.reason], test=skipped.test)
 
 
 def shown(name):

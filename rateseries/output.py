@@ -79,6 +79,20 @@ def is_report(folder):
     return written(folder) is not None
 
 
+def is_written_report(folder):
+    """Whether `folder` is a report rateseries wrote: its manifest lists its
+    summary.json and report.html, and every file it lists is there (a copy
+    of a summary.json alone, kept beside a run, makes no report)."""
+    folder = Path(folder)
+    manifest = _ours(folder / MANIFEST)
+    files = manifest.get("files") if manifest is not None else None
+    if not isinstance(files, list) or not all(isinstance(f, str) for f in files) or \
+            not {MARK, "report.html"} <= set(files):
+        return False
+    return all(_inside(Path(os.path.realpath(folder / f)), Path(os.path.realpath(folder))) and
+               (folder / f).is_file() and not (folder / f).is_symlink() for f in files)
+
+
 def foreign_entry(folder):
     """The first entry, at any depth, of the report `folder` that rateseries
     did not write there (a symlink, a folder or file of the user's, a file

@@ -87,7 +87,8 @@ def _keyed(report):
 
 
 def _differences(after, before, paired, confidence):
-    """{figure: {interval, paired, p}} of the figures both runs have."""
+    """{figure: {interval, paired, p, before}} of the figures both runs have,
+    before the baseline's figure as its document gives it."""
     k = len(FIGURES)
     found = {}
     for row, figure in enumerate(FIGURES):
@@ -103,7 +104,8 @@ def _differences(after, before, paired, confidence):
             continue
         worse = directions.worsening(figure, then_values, now_values)
         found[figure] = {"interval": bootstrap.interval(now - then, now_values - then_values, jackknife, confidence),
-                         "paired": paired, "p": bootstrap.not_worse_share(worse) if worse is not None else None}
+                         "paired": paired, "p": bootstrap.not_worse_share(worse) if worse is not None else None,
+                         "before": float(then)}
     return found
 
 

@@ -13,7 +13,7 @@ from rateplot import messages as rateplot_messages
 from rateseries import messages, verdicts
 
 PREFIX = "rateseries: "
-CLOSING = "{total} Tests: {counts} ({seconds:.0f} s); Bericht: {report}"
+CLOSING = "{total} Tests: {counts} ({seconds:.0f} s); {skipped}Bericht: {report}"
 
 
 def say(line):
@@ -30,7 +30,7 @@ def _line(result, finished, total):
 
 
 class Progress:
-    def __init__(self, total, quiet):
+    def __init__(self, total, quiet, skipped=()):
         if sys.stderr is None:  # started with standard error closed
             sys.stderr = open(os.devnull, "w")
         # A name the console's code page lacks must not end the run.
@@ -40,6 +40,11 @@ class Progress:
         self.start = time.monotonic()
         self.count = 0
         self.bar = None
+        self.skipped = skipped
+        if not quiet:
+            # Before the first test: a folder a pattern leaves out is never left out in silence.
+            for folder in skipped:
+                say(messages.skipped_text(folder))
         if not quiet and sys.stderr.isatty():
             # disable=None: tqdm itself stays silent on a redirected stream.
             self.bar = tqdm(total=total, file=sys.stderr, disable=None, unit="Test", leave=False)
@@ -72,7 +77,8 @@ class Progress:
         if self.bar is not None:
             self.bar.close()
         shown = ", ".join("%d %s" % (count, verdicts.WORDS[v]) for v, count in verdicts.shown_counts(counts))
-        say(CLOSING.format(total=self.total, counts=shown, seconds=time.monotonic() - self.start,
+        skipped = "".join(messages.skipped_text(folder) + "; " for folder in self.skipped)
+        say(CLOSING.format(total=self.total, counts=shown, seconds=time.monotonic() - self.start, skipped=skipped,
                            report=messages.shown(str(report))))
 
     def abandon(self):

@@ -174,14 +174,44 @@ def text_report(result):
             "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None}
 
 
+def _interval(result, figure):
+    intervals = (result.figures or {}).get("intervals") or {}
+    return intervals.get(figure)
+
+
+def interval_text(figure, interval):
+    """A figure's interval as the checks show it, in the figure's rounding: "[80.0; 93.3]"; None without one."""
+    if interval is None:
+        return None
+    shown = "%.1f" if figure in criteria.RATES else "%.4g"
+    return "[%s; %s]" % (shown % interval["low"], shown % interval["high"])
+
+
+def close(check, interval):
+    """Whether the interval reaches across the check's bound: the verdict stays
+    on the figure itself, but the reviewer sees that it is a near thing."""
+    return interval is not None and any(bound is not None and interval["low"] < bound < interval["high"]
+                                        for bound in (check["min"], check["max"]))
+
+
 def _checks_view(result):
     rows = []
     for check in result.checks:
         mark, words = CHECK_WORDS[check["met"]]
+        interval = _interval(result, check["figure"])
         rows.append({"figure": names.labelled(check["figure"]), "value": criteria.value_text(check),
+                     "interval": interval_text(check["figure"], interval), "close": close(check, interval),
                      "bound": criteria.bound_text(check), "source": check["source"], "met": check["met"],
                      "mark": mark, "words": words})
     return rows
+
+
+def bootstrap_text(settings):
+    """The header's line on the intervals."""
+    if settings.resamples == 0:
+        return "keine (--resamples 0)"
+    return "%s %% (BCa, %d Stichproben je Test)" % (("%.2f" % (settings.confidence * 100)).rstrip("0").rstrip(".")
+                                                   .replace(".", ","), settings.resamples)
 
 
 def _literature(result):
@@ -265,6 +295,7 @@ def render(run, date_shown):
         date=date_shown,
         identity=_identity_view(run.identity, run.results),
         versions=run.versions,
+        bootstrap=bootstrap_text(run.settings),
         tools=run.tools,
         shown_counts=verdicts.shown_counts(counts),
         total=len(run.results),
@@ -274,6 +305,7 @@ def render(run, date_shown):
         appendix=any(t["report"] or t["inputs"] for t in tests),
         summary_pages=_pages(run.summary_svgs, "summary", "s", long, "Trefferquoten der windrate-Tests"),
         exit_code=run.exit_code,
+        skipped=[messages.skipped_text(s) for s in run.skipped],
         **comparison,
     )
     return page.encode("utf-8")

@@ -55,6 +55,7 @@ class Run:
     fixed_date: datetime | None = None  # SOURCE_DATE_EPOCH's date, which stands for every test's start
     settings: bootstrap.Settings = bootstrap.Settings()  # --resamples and --confidence
     tools: dict = dataclasses.field(default_factory=version.document)  # rateseries', rateplot's version, the commit
+    skipped: tuple = ()  # seriesfile.Skipped: the folders the patterns left out
 
     @property
     def removed(self):

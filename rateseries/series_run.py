@@ -93,19 +93,28 @@ def _result(number, test, outcome, figure, total):
                   started=outcome.started, seconds=outcome.seconds, differences=differences)
 
 
+def _intervals(figures):
+    """component -> (low, high) of a windrate test's intervals, where it has them."""
+    return {c: (i["low"], i["high"]) for c, i in ((figures or {}).get("intervals") or {}).items() if i is not None}
+
+
 def _summary_rows(results):
-    return [SummaryRow(r.test.name, facts.compared_rates(r.figures), r.test.threshold)
+    return [SummaryRow(r.test.name, facts.compared_rates(r.figures), r.test.threshold, _intervals(r.figures))
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
-def _comparison_rows(results):
-    """The windrate tests the baseline has too: (name, before, after, threshold)."""
+def _comparison_rows(results, earlier):
+    """The windrate tests the baseline has too: (name, before, after,
+    threshold, failed, before intervals, after intervals); the baseline's
+    rates as it has them, a test whose program failed now marked so."""
     rows = []
     for r in results:
         if r.test.program == "windrate" and r.baseline is not None:
-            pairs = r.baseline["changes"]
-            rows.append((r.test.name, {c: p["before"] for c, p in pairs.items()},
-                         {c: p["after"] for c, p in pairs.items()}, r.test.threshold))
+            old = earlier.tests[r.test.name]
+            before = dict(old.figures) if old.program == "windrate" else {}
+            after = facts.compared_rates(r.figures) if r.figures is not None else {}
+            rows.append((r.test.name, before, after, r.test.threshold, r.verdict == verdicts.FAILED,
+                         old.intervals or {}, _intervals(r.figures)))
     return rows
 
 
@@ -183,7 +192,7 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
             for result in baseline.gate(results, earlier, settings):
                 progress.regressed(result)
         summary = _submit(figures, "summary", _summary_rows(results))
-        comparison = _submit(figures, "comparison", _comparison_rows(results))
+        comparison = _submit(figures, "comparison", _comparison_rows(results, earlier) if earlier is not None else [])
         pages, comparison = _pages(summary), _pages(comparison)
         threads.shutdown()
         figures.close()

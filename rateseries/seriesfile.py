@@ -35,6 +35,18 @@ class Test:
     threshold_source: str | None = None  # windrate: where its threshold was written (criteria.SERIES_THRESHOLD ...)
 
 
+# Why a pattern left out a folder it matched.
+OWN_OUTPUT, REPORT = "output_folder", "report"
+
+
+@dataclass(frozen=True)
+class Skipped:
+    """A folder a pattern matched and left out, never in silence."""
+    folder: str  # as a test's folder is named, relative to the series file's folder
+    test: int  # the number of the [[test]] whose pattern matched it
+    reason: str  # OWN_OUTPUT or REPORT
+
+
 @dataclass(frozen=True)
 class Series:
     path: Path
@@ -44,6 +56,7 @@ class Series:
     model: str | None = None  # the model and version being verified, free text
     description: str | None = None
     margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> the worsening it allows
+    skipped: tuple = ()  # Skipped, in the order of the tests
 
 
 class _Checker:
@@ -128,11 +141,13 @@ def _parse(path):
         raise messages.Failure(messages.SYNTAX.format(file=shown, reason="zu tief verschachtelt")) from None
 
 
-def _is_output(folder, default_output):
-    """Whether `folder` is an output folder of rateseries: this series'
-    default one (a report there or not, so that a second run matches what
-    the first did) or an earlier report anywhere."""
-    return os.path.realpath(folder) == default_output or output.is_report(folder)
+def _skip_reason(folder, own_output):
+    """Why a pattern leaves out `folder`, or None: it is this series' own
+    output folder (a report there or not, so that a second run matches
+    what the first did) or a report rateseries wrote anywhere."""
+    if os.path.realpath(folder) == own_output:
+        return OWN_OUTPUT
+    return REPORT if output.is_written_report(folder) else None
 
 
 def _written_name(folder, base):
@@ -156,24 +171,29 @@ def _matched_name(match, pattern):
     return "/".join(Path(match).parts[first:])
 
 
-def _folders(base, pattern, check, default_output):
-    """(folder, default name) of each folder a test names: a pattern with
-    wildcards gives every matching folder sorted by name (none is an error)
-    but never an output folder of rateseries; a plain name gives itself,
-    present or not (a missing one fails its test later)."""
+def _folders(base, pattern, check, own_output):
+    """(folder, default name) of each folder a test names, and the
+    (folder, reason) of each its pattern left out: a pattern with wildcards
+    gives every matching folder sorted by name (none is an error) but never
+    this series' output folder or a report of rateseries; a plain name
+    gives itself, present or not (a missing one fails its test later)."""
     if not WILDCARDS & set(pattern):
-        return [(pattern, _written_name(pattern, base))]
+        return [(pattern, _written_name(pattern, base))], []
     prefix = os.path.join(str(base), "")
-    matches = []
+    matches, skipped = [], []
     for match in glob.glob(os.path.join(glob.escape(str(base)), pattern)):
-        if not os.path.isdir(match) or _is_output(match, default_output):
+        if not os.path.isdir(match):
+            continue
+        folder = os.path.relpath(match, base) if not os.path.isabs(pattern) else match
+        reason = _skip_reason(match, own_output)
+        if reason is not None:
+            skipped.append((folder, reason))
             continue
         written = match if os.path.isabs(pattern) else match[len(prefix):]
-        matches.append((os.path.relpath(match, base) if not os.path.isabs(pattern) else match,
-                        _matched_name(written, pattern)))
+        matches.append((folder, _matched_name(written, pattern)))
     if not matches:
         check.fail(messages.NO_MATCH, at="folder", pattern=messages.visible(pattern))
-    return sorted(matches)
+    return sorted(matches), sorted(skipped)
 
 
 def _expect(value, program, check):
@@ -233,11 +253,12 @@ def _margins(shown, text, table):
     return margins
 
 
-def read(path):
-    """The checked series of the file `path`."""
+def read(path, output_folder=None):
+    """The checked series of the file `path`, written into `output_folder`
+    (None: its default one)."""
     shown, text, doc = _parse(path)
     base = Path(path).resolve().parent
-    default_output = os.path.realpath(output.default(path))
+    own_output = os.path.realpath(output_folder if output_folder is not None else output.default(path))
     top = _Checker(shown, messages.TOP, text, ())
     top.keys(doc, ("title", "model", "description", "threshold", "criteria", "max_drop", "test"), ())
     title = top.text(doc, "title") if "title" in doc else Path(path).stem
@@ -251,7 +272,7 @@ def read(path):
     if not entries:
         raise messages.Failure(messages.NO_TESTS.format(file=shown))
 
-    tests, seen = [], {}
+    tests, seen, skipped = [], {}, []
     for number, entry in enumerate(entries, 1):
         named = entry.get("name") if isinstance(entry.get("name"), str) else None
         check = _Checker(shown, messages.TEST_NAMED.format(number=number, name=messages.visible(named))
@@ -280,7 +301,8 @@ def read(path):
             check.fail(messages.BAD_NAME, at="name")
         expect = _expect(entry["expect"], program, check) if "expect" in entry else None
         folder_text = check.text(entry, "folder")
-        folders = _folders(base, folder_text, check, default_output)
+        folders, left_out = _folders(base, folder_text, check, own_output)
+        skipped.extend(Skipped(folder, number, reason) for folder, reason in left_out)
         if WILDCARDS & set(folder_text):
             # A pattern's tests: the test's name, if given, before what the wildcards matched.
             names = [messages.shown(name) if named is None else "%s/%s" % (named, messages.shown(name))
@@ -294,4 +316,4 @@ def read(path):
                            name=messages.visible(name))
             seen[name] = number
             tests.append(Test(name, program, folder, values, threshold, judged, expect, threshold_source))
-    return Series(Path(path), title, series_threshold, tuple(tests), model, description, margins)
+    return Series(Path(path), title, series_threshold, tuple(tests), model, description, margins, tuple(skipped))

@@ -45,6 +45,7 @@ def document(run):
         "user": run.identity.user,
         "exit_code": run.exit_code,
         "counts": {key: counts[key] for key in verdicts.ALL},
+        "skipped": [{"folder": messages.shown(s.folder), "test": s.test, "reason": s.reason} for s in run.skipped],
         "tests": [_test(r) for r in run.results],
     }
 

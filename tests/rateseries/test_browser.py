@@ -136,8 +136,16 @@ class Report(BrowserCase):
                     bound = "%g bis %g" % (low, high) if low is not None and high is not None else \
                         "≥ %g" % low if low is not None else "≤ %g" % high
                     unit = " %" if check["figure"] in criteria.RATES else ""
-                    expected.append([names.labelled(check["figure"]), criteria.value_text(check), bound + unit,
-                                     check["source"], "✔ erfüllt" if check["met"] else "✘ verfehlt"])
+                    # The value with its interval, in the value's rounding; "knapp" where the interval
+                    # reaches across the bound.
+                    interval = ((test["figures"] or {}).get("intervals") or {}).get(check["figure"])
+                    value, close = criteria.value_text(check), False
+                    if interval is not None:
+                        shown = "%.1f" if check["figure"] in criteria.RATES else "%.4g"
+                        value += " [%s; %s]" % (shown % interval["low"], shown % interval["high"])
+                        close = any(b is not None and interval["low"] < b < interval["high"] for b in (low, high))
+                    expected.append([names.labelled(check["figure"]), value, bound + unit, check["source"],
+                                     ("✔ erfüllt" if check["met"] else "✘ verfehlt") + (", knapp" if close else "")])
                 self.assertEqual(rows, expected)
                 judged += bool(rows)
                 # Each preset a bound came from is cited under the table.

@@ -1,7 +1,8 @@
 """The comparison with a baseline as a reviewer sees it, in headless
 Chromium: the header names the baseline, the comparison block on page 1
 lists the verdicts that changed (worse first, each linked to its test), the
-new and removed tests and the largest falls; the overview has a column of
+new and removed tests and every judged figure that changed, worst first,
+with its interval and finding; the overview has a column of
 changes; each test shows its figures before and after and its inputs,
 collapsed; the comparison figure is drawn; and the report prints as it
 does without a baseline, a page per test that starts with its name."""
@@ -73,16 +74,26 @@ class Comparison(BrowserCase):
         self.assertEqual(self.text_of("#comparison p.new"), ["Neue Tests: neu"])
         self.assertEqual(self.text_of("#comparison p.removed"), ["Entfallene Tests: alt"])
         self.assertIn("w-03", self.text_of("#comparison p.tools")[0])
-        drops = [row.find_elements(By.TAG_NAME, "td") for row in
-                 block.find_elements(By.CSS_SELECTOR, "table.drops tbody tr")]
-        # Largest first: w-07 lost more of u than w-05, w-05 more than w-01 and w-03.
-        # Each figure by its German name with its key.
+        changed = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")] for row in
+                   block.find_elements(By.CSS_SELECTOR, "table.changes tbody tr")]
+        # Every judged figure that changed, the significant worsenings first and the largest of them
+        # first: w-07 lost more of u than w-05; then those in the noise. Each figure by its German name
+        # with its key, a hit rate with its counts.
         u, v = names.labelled("u"), names.labelled("v")
         self.assertEqual(u, "Trefferquote u (u)")
-        self.assertEqual([(cells[0].text, cells[1].text) for cells in drops[:2]], [("w-07", u), ("w-05", u)])
-        self.assertIn(("w-03", v), [(cells[0].text, cells[1].text) for cells in drops])
-        fell = [float(cells[4].text.lstrip("−")) for cells in drops]
-        self.assertEqual(fell, sorted(fell, reverse=True))
+        self.assertEqual([(cells[0], cells[1]) for cells in changed[:2]], [("w-07", u), ("w-05", u)])
+        findings = [cells[6] for cells in changed]
+        self.assertEqual(findings, sorted(findings, key=lambda f: f != "signifikant"))
+        significant = [float(cells[4].split()[0]) for cells in changed if cells[6] == "signifikant"]
+        self.assertEqual(significant, sorted(significant))
+        w05 = self.tests["w-05"]["baseline"]["changes"]["u"]
+        counts = self.tests["w-05"]["figures"]["components"]["u"]
+        self.assertEqual(changed[1][2:], [
+            "%.1f %% (89/90)" % w05["before"], "%.1f %% (%d/90)" % (w05["after"], counts["hits"]),
+            "%+.1f Pkt." % w05["difference"],
+            "[%+.1f; %+.1f]" % (w05["interval"]["low"], w05["interval"]["high"]), "signifikant"])
+        # w-03's baseline summary holds another v than its document: the difference stands, without an interval.
+        self.assertIn(["w-03", v, "85.6 % (77/90)", "83.3 % (75/90)", "-2.2 Pkt.", "–", "–"], changed)
         # Each row links to its test's section.
         link = block.find_element(By.CSS_SELECTOR, "table.flipped a")
         self.driver.execute_script("arguments[0].click()", link)
@@ -113,11 +124,14 @@ class Comparison(BrowserCase):
         cells = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
                  for row in table.find_elements(By.TAG_NAME, "tr")]
         # A row per figure, before / after / change in the columns; the fall past --max-drop stands out.
-        self.assertEqual(cells[0], ["Kennzahl", "vorher", "jetzt", "Änderung"])
+        self.assertEqual(cells[0], ["Kennzahl", "vorher", "jetzt", "Änderung", "Bereich", "Befund"])
         self.assertEqual([row[0] for row in cells[1:]], [names.labelled(c) for c in "uvw"])
         u = changes["u"]
         self.assertEqual(cells[1], [names.labelled("u"), "%.1f %%" % u["before"], "%.1f %%" % u["after"],
-                                    "%+.1f Pkt." % (u["after"] - u["before"])])
+                                    "%+.1f Pkt." % (u["after"] - u["before"]),
+                                    "[%+.1f; %+.1f]" % (u["interval"]["low"], u["interval"]["high"]), "signifikant"])
+        # v and w did not change: their paired interval is 0 and there is nothing to find.
+        self.assertEqual(cells[2][3:], ["±0", "[+0.0; +0.0]", "–"])
         self.assertEqual(table.find_element(By.CSS_SELECTOR, "tr.fallen th").text, names.labelled("u"))
         details = section.find_element(By.CSS_SELECTOR, "details.inputs")
         self.assertFalse(details.get_property("open"))

@@ -7,6 +7,8 @@ of at most PAGE_SIZE tests that grow with their rows as the summary's do."""
 import re
 import unittest
 
+import matplotlib.colors
+
 import support  # noqa: F401  (puts the sources on the path)
 
 from rateplot import series_figure, style
@@ -68,6 +70,54 @@ class ComparisonFigure(unittest.TestCase):
         legend = [t.get_text() for t in ax.get_legend().get_texts()]
         self.assertEqual(legend, [series_figure.THRESHOLD_LABEL, "u", "v", "w", comparison_figure.BEFORE_LABEL])
         self.assertEqual(figure.texts[0].get_text(), "Vergleich mit der Basis (5 Tests)")
+
+    def test_a_failed_program_is_drawn_as_failed(self):
+        # (name, before, after, threshold, failed): the program failed this time, nothing to compare.
+        (figure,) = comparison_figure.draw_pages([("kaputt", {"u": 98.9, "w": 96.4}, {}, 66.0, True)])
+        (ax,) = figure.axes
+        labels = [t.get_text() for t in ax.texts]
+        self.assertEqual(labels, ["u: Fehler (vorher 99 %)", "v: Fehler", "w: Fehler (vorher 96 %)"])
+        self.assertNotIn(comparison_figure.NOT_COMPARED, " ".join(labels))
+        # The baseline's rates stay drawn as outlines, this run has no bar.
+        self.assertEqual(sorted(p.get_width() for p in ax.patches), [96.4, 98.9])
+        self.assertFalse(any(p.get_fill() for p in ax.patches))
+
+    def test_the_intervals_before_and_after(self):
+        rows = [("fällt", {"u": 98.9, "v": 83.3}, {"u": 73.3, "v": 83.3}, 66.0, False,
+                 {"u": (95.6, 100.0)}, {"u": (64.4, 82.2), "v": (74.4, 90.0)})]
+        (figure,) = comparison_figure.draw_pages(rows)
+        (ax,) = figure.axes
+        lines = {}
+        for collection in ax.collections:
+            colour = matplotlib.colors.to_hex(collection.get_colors()[0])
+            lines.setdefault(colour, []).extend(collection.get_segments())
+        # This run's intervals black over their white halo at the bars' centres, the baseline's grey above.
+        after = sorted((s[0][0], s[1][0], round(s[0][1], 2)) for s in lines["#000000"])
+        self.assertEqual(after, [(64.4, 82.2, -0.29), (74.4, 90.0, 0.0)])
+        self.assertEqual(sorted(s.tolist() for s in lines["#ffffff"]),
+                         sorted(s.tolist() for s in lines["#000000"] + lines["#555555"]))
+        (before,) = lines["#555555"]
+        self.assertEqual((before[0][0], before[1][0]), (95.6, 100.0))
+        self.assertLess(before[0][1], -0.29)
+        # A label starts past the bar and its interval.
+        self.assertGreater(next(t for t in ax.texts if t.get_text().startswith("u 73")).get_position()[0], 100.0)
+        legend = [t.get_text() for t in ax.get_legend().get_texts()]
+        self.assertIn(series_figure.INTERVAL_LABEL, legend)
+        self.assertIn("%s, %s" % (series_figure.INTERVAL_LABEL, comparison_figure.BEFORE_LABEL), legend)
+
+    def test_the_summary_draws_each_rate_with_its_interval(self):
+        from rateplot.series import SummaryRow
+        rows = [SummaryRow("a", {"u": 80.0, "v": 60.0}, 66.0, {"u": (70.0, 88.0), "v": (50.0, 70.0)}),
+                SummaryRow("b", {"u": 90.0}, 66.0)]
+        (figure,) = series_figure.draw_pages(rows)
+        (ax,) = figure.axes
+        drawn = [c for c in ax.collections if c.get_colors()[0][0] == 0.0 and len(c.get_segments()) == 2]
+        self.assertEqual(len(drawn), 1)
+        self.assertEqual(sorted((s[0][0], s[1][0]) for s in drawn[0].get_segments()), [(50.0, 70.0), (70.0, 88.0)])
+        self.assertIn(series_figure.INTERVAL_LABEL, [t.get_text() for t in ax.get_legend().get_texts()])
+        # Without intervals (rateplot's own summary) nothing is drawn for them.
+        (plain,) = series_figure.draw_pages([SummaryRow("b", {"u": 90.0}, 66.0)])
+        self.assertNotIn(series_figure.INTERVAL_LABEL, [t.get_text() for t in plain.axes[0].get_legend().get_texts()])
 
     def test_pages_of_at_most_page_size(self):
         for count, pages in [(1, 1), (series_figure.PAGE_SIZE, 1), (series_figure.PAGE_SIZE + 1, 2)]:

@@ -8,6 +8,7 @@ that would eat the machine's memory."""
 
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -183,26 +184,62 @@ class SignalAtTheSwap(Case):
 
 
 class PatternAndOutput(Case):
-    def test_a_pattern_never_matches_an_output_folder(self):
+    def test_a_pattern_leaves_out_only_its_own_output_and_reports_and_says_so(self):
         runs = self.series.root / "runs"
         runs.mkdir()
         for name in ("g1", "g2"):
             self.series.copy_example("peakrate", "runs/" + name)
-        # (what, series file name, text, options, where the report goes)
+        # (what, series file name, text, options, where the report goes, the tests on the second run, skipped)
         cases = [
             ("the default output folder beside", "peak.toml", test_table("peakrate", "peak*"), (),
-             "peak-report", ["peakrate"]),
-            ("an earlier report", "series.toml", test_table("peakrate", "runs/*"), ("-o", "runs/bericht"),
-             "runs/bericht", ["g1", "g2"]),
+             "peak-report", ["peakrate"], [("peak-report", "output_folder")]),
+            ("-o's folder", "series.toml", test_table("peakrate", "runs/*"), ("-o", "runs/bericht"),
+             "runs/bericht", ["g1", "g2"], [("runs/bericht", "output_folder")]),
         ]
-        for what, name, text, options, report, names in cases:
+        for what, name, text, options, report, names, skipped in cases:
             with self.subTest(what):
                 self.series.write(text, name)
                 for _ in range(2):
-                    code, err = self.rateseries(name, "--quiet", *options)
+                    code, err = self.rateseries(name, *options)
                     self.assertEqual(code, 0, err)
                     self.assertEqual([t["name"] for t in support.summary(self.series.root / report)["tests"]],
                                      names)
+                # The second run found its own report, and names it wherever it tells of the run.
+                lines = ["%s übersprungen (der Ausgabeordner dieser Testreihe, Muster von Test 1)" % folder
+                         for folder, _ in skipped]
+                self.assertEqual(err.splitlines()[:len(lines)], ["rateseries: " + line for line in lines])
+                self.assertIn("; %s; Bericht: " % "; ".join(lines), err.splitlines()[-1])
+                self.assertEqual([(s["folder"], s["reason"]) for s in support.summary(self.series.root / report)[
+                    "skipped"]], skipped)
+                self.assertIn(lines[0], (self.series.root / report / "report.html").read_text(encoding="utf-8"))
+
+    def test_a_copy_of_a_summary_is_no_report(self):
+        # A user keeps an earlier summary.json beside a run: the folder is a
+        # test like any other, and fails for want of its grids. A report
+        # rateseries wrote elsewhere is left out, and named.
+        for name in ("peak-a", "peak-b"):
+            self.series.copy_example("peakrate", name)
+        self.series.write(test_table("peakrate", "peak-a"), "first.toml")
+        code, err = self.rateseries("first.toml", "--quiet", "-o", "peak-bericht")
+        self.assertEqual(code, 0, err)
+        kept = self.series.root / "peak-kopie"
+        kept.mkdir()
+        (kept / "summary.json").write_bytes((self.series.root / "peak-bericht" / "summary.json").read_bytes())
+        # A manifest that lists files the folder lacks makes no report either.
+        unfinished = self.series.root / "peak-halb"
+        unfinished.mkdir()
+        (unfinished / "manifest.json").write_bytes((self.series.root / "peak-bericht" / "manifest.json").read_bytes())
+        self.series.write(test_table("peakrate", "peak-*"))
+        code, err = self.rateseries("series.toml", "--quiet")
+        self.assertEqual(code, 3, err)
+        line = "peak-bericht übersprungen (ein Bericht von rateseries, Muster von Test 1)"
+        self.assertEqual(re.sub(r"\(\d+ s\)", "(N s)", err),
+                         "rateseries: 4 Tests: 0 bestanden, 0 unter der Schwelle, 0 keine Werte, 2 nicht bewertet, "
+                         "2 Fehler (N s); %s; Bericht: series-report/report.html\n" % line)
+        doc = support.summary(self.report)
+        self.assertEqual([(t["name"], t["verdict"]) for t in doc["tests"]], [
+            ("peak-a", "not_judged"), ("peak-b", "not_judged"), ("peak-halb", "failed"), ("peak-kopie", "failed")])
+        self.assertEqual(doc["skipped"], [{"folder": "peak-bericht", "test": 1, "reason": "report"}])
 
     def test_refused_output_folders(self):
         self.series.write(test_table("peakrate", "peakrate"))
@@ -338,12 +375,20 @@ class FigureWorkers(Case):
 
     def test_too_few_file_descriptors(self):
         import resource
+
+        def few():
+            # On one core, so that one figure worker starts whatever the
+            # machine has (with 20 descriptors, enough for eight workers to
+            # run out but not one, the test passed only on many cores),
+            # and with too few descriptors for even that one.
+            os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+            resource.setrlimit(resource.RLIMIT_NOFILE, (12, 12))
+
         text = "".join(test_table("peakrate", "peakrate", name="p%d" % n) for n in range(12))
         self.series.write(text)
         proc = subprocess.run([*support.COMMAND_LINE, "series.toml", "-j", "8", "--quiet"], cwd=self.series.root,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=support.HANG, check=False,
-                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH),
-                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (20, 20)))
+                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH), preexec_fn=few)
         err = proc.stderr.decode()
         self.assertEqual(proc.returncode, 2, err)
         self.assertRegex(err, r"^rateseries: [^\n]+\n$")

@@ -152,7 +152,9 @@ class Differences(unittest.TestCase):
                            paired["u"]["interval"]["high"] - paired["u"]["interval"]["low"])
         # v and w did not change: a paired difference of 0 in every resample.
         self.assertEqual(paired["v"], {"interval": {"low": 0.0, "high": 0.0, "method": "percentile"},
-                                       "paired": True, "p": 1.0})
+                                       "paired": True, "p": 1.0, "before": 100.0})
+        # The baseline's rate as its document gives it, which the summary's must match.
+        self.assertEqual(paired["u"]["before"], sum(before) / 200 * 100)
 
     def test_profrate_layers_paired_by_place(self):
         rng = np.random.default_rng(6)

@@ -3,8 +3,10 @@ against a baseline of its earlier run, each figure's difference with its
 paired interval, and --max-drop gating only a worsening that is both past
 its margin and significant; the same bytes whatever the -j."""
 
+import html
 import json
 import random
+import re
 import shutil
 import unittest
 import xml.etree.ElementTree as ET
@@ -37,6 +39,18 @@ def noisy_wind(folder, seed, spread, low_layers=1.0):
         factor = (low_layers if float(z) < 12 else 1.0) * (1 + rng.gauss(0, spread))
         lines[n] = "%s %.4f %s %s" % (z, float(u) * factor, v, w)
     path.write_text("\n".join(lines) + "\n")
+
+
+def table_rows(page, name):
+    """(row's class, its cells' texts) of each body row of the report's table of class `name`."""
+    table = re.search(r'<table class="%s">.*?<tbody>(.*?)</tbody>' % name, page, re.S).group(1)
+    return [(match.group(1), [html.unescape(re.sub(r"<[^>]+>", "", cell)) for cell in
+                              re.findall(r"<t[dh][^>]*>(.*?)</t[dh]>", match.group(2), re.S)])
+            for match in re.finditer(r'<tr(?: class="([^"]*)")?[^>]*>(.*?)</tr>', table, re.S)]
+
+
+def report(folder):
+    return (folder / "report.html").read_text(encoding="utf-8")
 
 
 class Series(support.ExamplesCase):
@@ -104,6 +118,18 @@ class Gate(Series):
         self.assertEqual(tests["gleich"]["verdict"], "passed")
         self.assertEqual(summary["bootstrap"]["resamples"], 9999)
 
+        # What the reviewer reads: the real change first and significant, the noise after it.
+        page = report(self.series.root / "neu")
+        changed = table_rows(page, "changes")
+        self.assertEqual([(cells[0], cells[6]) for _, cells in changed][:2],
+                         [("Modell", "signifikant"), ("Rauschen", "im Rauschen")])
+        self.assertNotIn("gleich", [cells[0] for _, cells in changed])
+        overview = {cells[0]: cells[-1] for _, cells in table_rows(page, "overview")}
+        self.assertRegex(overview["Modell"], r"^vorher bestanden, u -[0-9.]+ Pkt\., signifikant, Eingaben geändert$")
+        self.assertRegex(overview["Rauschen"], r"^u -[0-9.]+ Pkt\. im Rauschen, Eingaben geändert$")
+        self.assertEqual(overview["gleich"], "unverändert")
+        self.assertNotIn("resampling", page)
+
     def test_without_resamples_the_plain_drop_gates(self):
         code, err, summary = self.run_checked(self.text, "-o", "neu", "--baseline", "basis", "--max-drop", "5",
                                               "--resamples", "0")
@@ -114,6 +140,26 @@ class Gate(Series):
         self.assertEqual((change["interval"], change["paired"], change["p"], change["significant"]),
                          (None, None, None, None))
         self.assertEqual(tests["Rauschen"]["figures"]["intervals"], {"u": None, "v": None, "w": None})
+        page = report(self.series.root / "neu")
+        self.assertEqual(page.count('<p class="note resampling">'), 1)
+        self.assertIn("Ohne Bootstrap (--resamples 0): keine Vertrauensbereiche, keine Signifikanz; --max-drop "
+                      "prüft den bloßen Rückgang.", page)
+        self.assertIn("keine (--resamples 0)", page)
+
+    def test_a_regression_is_never_an_improvement(self):
+        # The baseline had Modell below its threshold; now it is above it, but regressed.
+        path = self.series.root / "basis" / "summary.json"
+        summary = json.loads(path.read_text(encoding="utf-8"))
+        for test in summary["tests"]:
+            if test["name"] == "Modell":
+                test["verdict"] = "below_threshold"
+            if test["name"] == "gleich":
+                test["verdict"] = "below_threshold"
+        path.write_text(json.dumps(summary), encoding="utf-8")
+        code, err, summary = self.run_checked(self.text, "-o", "neu", "--baseline", "basis", "--max-drop", "5")
+        flipped = table_rows(report(self.series.root / "neu"), "flipped")
+        # gleich got better (below the threshold, now passed); Modell worse, and listed first.
+        self.assertEqual([(cells[0], kind) for kind, cells in flipped], [("Modell", "worse"), ("gleich", "better")])
 
     def test_a_bare_summary_gives_differences_without_intervals(self):
         shutil.copy(self.series.root / "basis" / "summary.json", self.series.root / "basis.json")
@@ -121,8 +167,27 @@ class Gate(Series):
         change = self.by_name(summary)["Rauschen"]["baseline"]["changes"]["u"]
         self.assertLess(change["difference"], -5)
         self.assertIsNone(change["interval"])
-        # The plain drop gates where the points are not there to resample.
+        # The plain drop gates where the points are not there to resample, and the report says so once.
         self.assertEqual(self.by_name(summary)["Rauschen"]["verdict"], "regressed")
+        page = report(self.series.root / "neu")
+        self.assertEqual(page.count('<p class="note resampling">'), 1)
+        self.assertIn("Die Basis hat die Dokumente ihrer Tests nicht (tests/): für 3 Tests Differenzen ohne "
+                      "Vertrauensbereich; --max-drop prüft dort den bloßen Rückgang.", page)
+
+
+class Checks(Series):
+    def test_an_interval_across_the_bound_is_a_near_thing(self):
+        # The example: u 98.9 % [93.3; 100.0], v 83.3 % [74.4; 90.0], w 96.4 %; against 80 % v's interval
+        # reaches across the threshold.
+        code, err, summary = self.run_checked("threshold = 80\n" + windrate_table("windrate"), "-o", "neu")
+        self.assertEqual(code, 0, err)
+        rows = {cells[0]: cells for _, cells in table_rows(report(self.series.root / "neu"), "checks")}
+        intervals = summary["tests"][0]["figures"]["intervals"]
+        self.assertEqual(rows["Trefferquote v (v)"][1], "83.3 %% [%.1f; %.1f]" % (intervals["v"]["low"],
+                                                                                intervals["v"]["high"]))
+        self.assertLess(intervals["v"]["low"], 80)
+        self.assertEqual(rows["Trefferquote v (v)"][-1], "✔ erfüllt, knapp")
+        self.assertEqual(rows["Trefferquote u (u)"][-1], "✔ erfüllt")
 
 
 class ManyTests(Series):
