@@ -31,7 +31,7 @@ report.html, the peak memory of the largest process and the time headless
 Chromium takes to show the report's first screen, against that of a
 series of SMALL tests (the browser tests' size).
 
-  /usr/bin/python3 bench/series.py --large 2000 [-j N]
+  /usr/bin/python3 bench/series.py --large 2000 [-j N] [--option=--resamples=0 ...]
 
 --build is the build tree with bin/ (default build/release, built first if
 bin/rateseries is missing); --keep keeps the generated series there.
@@ -288,10 +288,12 @@ def first_screen(report):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def large(bin_dir, work, count, jobs):
+def large(bin_dir, work, count, jobs, options=()):
     """The series of thousands: `count` distinct tests mixed and of each
-    program alone, and SMALL mixed ones for the first screen's reference."""
-    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries"), "series.toml", "-j", str(jobs), "--quiet"]
+    program alone, and SMALL mixed ones for the first screen's reference,
+    rateseries run with `options` more."""
+    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries"), "series.toml", "-j", str(jobs), "--quiet",
+                  *options]
     print("%d distinct tests a series, -j %d, %d cores" % (count, jobs, os.cpu_count()))
     print("%-10s %6s %9s %12s %14s %12s %12s %14s" % ("series", "tests", "wall (s)", "CPU/test (s)",
                                                       "seen by caller", "report (MB)", "memory (MB)",
@@ -337,6 +339,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--keep")
     parser.add_argument("--large", type=int)
+    parser.add_argument("--option", action="append", default=[],
+                        help="one more argument of rateseries in the large series (--option=--resamples=0)")
     args = parser.parse_args()
     bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
     if not os.path.exists(os.path.join(bin_dir, "rateseries")):
@@ -348,7 +352,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     try:
         if args.large:
-            large(bin_dir, work, args.large, args.j)
+            large(bin_dir, work, args.large, args.j, args.option)
             return
         root = os.path.join(work, "series")
         shutil.rmtree(root, ignore_errors=True)
