@@ -343,12 +343,20 @@ class HeldOutput(Case):
 class FigureWorkers(Case):
     def test_too_few_file_descriptors(self):
         import resource
+
+        def few():
+            # On one core, so that one figure worker starts whatever the
+            # machine has (with 20 descriptors, enough for eight workers to
+            # run out but not one, the test passed only on many cores),
+            # and with too few descriptors for even that one.
+            os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+            resource.setrlimit(resource.RLIMIT_NOFILE, (12, 12))
+
         text = "".join(test_table("peakrate", "peakrate", name="p%d" % n) for n in range(12))
         self.series.write(text)
         proc = subprocess.run([*support.COMMAND_LINE, "series.toml", "-j", "8", "--quiet"], cwd=self.series.root,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=support.HANG, check=False,
-                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH),
-                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (20, 20)))
+                              env=dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH), preexec_fn=few)
         err = proc.stderr.decode()
         self.assertEqual(proc.returncode, 2, err)
         self.assertRegex(err, r"^rateseries: [^\n]+\n$")

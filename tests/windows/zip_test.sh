@@ -106,6 +106,18 @@ if [ -n "$python" ]; then
     fi
   done
   echo "ok    rateplot from the zip: the three examples drawn"
+  # Both tell the version and commit of the build they came from, the
+  # version the zip's programs print.
+  version=$("$top/bin/windrate" --version | tr -d '\r' | sed 's/^windrate //')
+  for tool in rateplot rateseries; do
+    zipped=$("$python" "$top/bin/$tool" --version)
+    built=$("$python" "$build/bin/$tool" --version)
+    if [ "$zipped" != "$built" ] || [ "$(echo "$zipped" | head -n 1)" != "$tool $version" ]; then
+      echo "$tool from the zip tells its version as '$zipped', the build's as '$built'"
+      exit 1
+    fi
+  done
+  echo "ok    rateplot and rateseries from the zip: the build's version and commit"
 else
   echo "skip  rateplot from the zip: no interpreter with matplotlib"
 fi
