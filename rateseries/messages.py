@@ -81,6 +81,19 @@ OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = {value}: {rule})"
+BASELINE_NO_ACCEPTED = "{path}: die Geschichte hat keinen Lauf mit Exit-Code 0"
+# The history (--history, --show).
+HISTORY_NOT_HISTORY = "{path}: ist keine Geschichte von rateseries und nicht leer"
+HISTORY_OVERLAPS = "{path}: Geschichte und {what} überschneiden sich ({other})"
+HISTORY_MISSING = "{path}: keine Geschichte (der Ordner fehlt)"
+HISTORY_EMPTY = "{path}: die Geschichte hat noch keinen Lauf"
+HISTORY_NO_TESTS = "--tests: kein Test der Geschichte passt zu \"{pattern}\""
+SHOW_ALONE = "{option} braucht --show"
+SHOW_WITHOUT_HISTORY = "--show braucht --history"
+SHOW_WITH_SERIES = "--show führt nichts aus und nimmt keine Testreihe"
+# ... the overlapping things, in HISTORY_OVERLAPS.
+OVERLAP_OUTPUT = "Ausgabeordner"
+OVERLAP_INPUTS = "Eingaben"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
        NO_MATCH, ONLY_SKIPPED, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD,
@@ -91,6 +104,9 @@ ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_
        USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY, BASELINE_BAD_FIGURE,
+       BASELINE_NO_ACCEPTED,
+       HISTORY_NOT_HISTORY, HISTORY_OVERLAPS, HISTORY_MISSING, HISTORY_EMPTY, HISTORY_NO_TESTS, SHOW_ALONE,
+       SHOW_WITHOUT_HISTORY, SHOW_WITH_SERIES,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]
