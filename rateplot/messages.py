@@ -3,6 +3,7 @@ guard that turns any failure into such a line and an exit code. The man page
 lists the messages; a test holds the two together. Nothing here imports
 matplotlib, so that its absence can be told in one line too."""
 
+import codecs
 import errno
 import os
 import signal
@@ -87,18 +88,25 @@ def visible(text: str) -> str:
     return "".join(_escape(c) if _unsafe(c) else c for c in text)
 
 
+def _one_byte_as_latin1(error):
+    # The byte that begins no valid sequence, alone: the next one may begin one.
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error("rateplot-latin-1", _one_byte_as_latin1)
+
+
 def system_text(text: str) -> str:
     """A name from the command line or the file system as the programs write
-    names in their JSON: its bytes as UTF-8 when they are that, otherwise
-    each byte as ISO-8859-1."""
+    names in their JSON: every valid UTF-8 sequence of its bytes kept, every
+    other byte taken as the ISO-8859-1 letter it stands for. One rule for
+    every path in every output, so that a name reads the same wherever it
+    is shown (a program's document names it so too)."""
     try:
         raw = os.fsencode(text)
     except UnicodeEncodeError:  # not from the system: a surrogate it never makes
         return text
-    try:
-        return raw.decode("utf-8")
-    except UnicodeDecodeError:
-        return raw.decode("latin-1")
+    return raw.decode("utf-8", "rateplot-latin-1")
 
 
 def say(program, message):

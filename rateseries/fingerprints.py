@@ -37,17 +37,48 @@ def listed(document):
 
 
 def _candidates(text):
-    """The file names a document's text may stand for. The programs write a
-    name's bytes as UTF-8 where they are that and each other byte as
-    ISO-8859-1, so a character of U+0080..U+00FF was one of two things."""
-    if os.name == "nt":
-        return [text]
+    """The file names a document's text may stand for. The programs write
+    each valid UTF-8 sequence of a name's bytes as it is and each other
+    byte as ISO-8859-1, so a character of U+0080..U+00FF was one of two
+    things: the name all in UTF-8, or those characters as single bytes; a
+    name of both kinds is found by its folder's entries (_entry)."""
     names = [text.encode("utf-8", "surrogateescape")]
     single = b"".join(bytes([ord(c)]) if 0x80 <= ord(c) <= 0xFF else c.encode("utf-8", "surrogateescape")
                       for c in text)
     if single != names[0]:
         names.append(single)
     return names
+
+
+def _entry(folder, part):
+    """The entry of `folder` (bytes) that the programs would name `part`, or None."""
+    for name in _candidates(part):
+        if os.path.lexists(os.path.join(folder, name)) and messages.system_text(os.fsdecode(name)) == part:
+            return name
+    try:
+        entries = os.listdir(folder)
+    except OSError:
+        return None
+    return next((e for e in entries if messages.system_text(os.fsdecode(e)) == part), None)
+
+
+def _file(text, base):
+    """The file a document's `text` names, relative to `base`: component by
+    component, each the entry its folder holds under that name; None when
+    it is no longer there."""
+    if os.name == "nt":
+        full = os.path.join(str(base), text)
+        return full if os.path.lexists(full) else None
+    path = b"/" if text.startswith("/") else os.fsencode(base)
+    for part in text.split("/"):
+        if part in ("", ".", ".."):
+            path = os.path.join(path, os.fsencode(part)) if part else path
+            continue
+        name = _entry(path, part)
+        if name is None:
+            return None
+        path = os.path.join(path, name)
+    return path
 
 
 def _shown(text, base):
@@ -100,12 +131,9 @@ class Hasher:
         """{path, bytes, sha256} of one listed file; bytes and sha256 null
         when it is no longer there to read."""
         size = digest = None
-        for name in _candidates(text):
-            full = name if os.path.isabs(name) else os.path.join(os.fsencode(base) if isinstance(name, bytes)
-                                                                 else str(base), name)
-            if os.path.lexists(full):
-                size, digest = self._digest(full)
-                break
+        full = _file(text, base)
+        if full is not None:
+            size, digest = self._digest(full)
         return {"path": _shown(text, str(base)), "bytes": size, "sha256": digest}
 
     def of(self, document, base):

@@ -256,10 +256,10 @@ def folder_fault(base, folder):
         mode = os.stat(Path(base) / folder).st_mode
     except OSError as e:
         if e.errno in (errno.ENOENT, errno.ENOTDIR, errno.ELOOP):
-            return FOLDER_MISSING.format(folder=folder)
-        return FOLDER_UNREADABLE.format(folder=folder, reason=e.strerror or e)
+            return FOLDER_MISSING.format(folder=messages.shown(folder))
+        return FOLDER_UNREADABLE.format(folder=messages.shown(folder), reason=e.strerror or e)
     if not stat.S_ISDIR(mode):
-        return messages.NOT_A_FOLDER.format(path=folder)
+        return messages.NOT_A_FOLDER.format(path=messages.shown(folder))
     return None
 
 

@@ -290,6 +290,36 @@ class Shown(Case):
         self.assertIn('<td class="figures">ohne 1.00, %s 2.52, luv 1.38</td>' % shown, outputs["report.html"])
 
 
+    def test_one_spelling_of_a_folder_in_every_output(self):
+        # ESC, a right-to-left override and bytes that are no UTF-8 in a
+        # folder's name: every valid UTF-8 sequence kept, every other byte
+        # as ISO-8859-1, control characters escaped, as the programs name
+        # it in their documents; the same text wherever the folder is named.
+        raw = b"peak-\x1b\xe2\x80\xae-\xff\xc3\xa4"
+        shown = "peak-\\x1b\\u202e-\u00ff\u00e4"
+        self.series.copy_example("peakrate", os.fsdecode(raw))
+        # The second folder's grid is empty: peakrate's message names its path.
+        self.series.copy_example("peakrate", os.fsdecode(raw) + "-leer")
+        (self.series.root / os.fsdecode(raw + b"-leer") / "lee" / "xx-j00z.dmna").write_text("")
+        self.series.write(test_table("peakrate", "peak-*"))
+        code, _, err = support.run(["series.toml"], cwd=self.series.root)
+        self.assertEqual(code, 3, err)
+        doc = support.summary(self.report)
+        first, second = doc["tests"]
+        self.assertEqual((first["name"], first["folder"], first["command"][-1]), (shown, shown, shown))
+        self.assertEqual({i["path"].split("/")[0] for i in first["inputs"]}, {shown})
+        self.assertEqual((second["name"], second["folder"]), (shown + "-leer", shown + "-leer"))
+        # The program's own message names the folder by the same rule.
+        self.assertIn('"%s-leer/lee/xx-j00z.dmna"' % shown, second["message"])
+        self.assertIn("] %s (peakrate): nicht bewertet\n" % shown, err)
+        report = (self.report / "report.html").read_text(encoding="utf-8")
+        self.assertIn("<dt>Ordner</dt><dd>%s</dd>" % shown, report)
+        # What the program read is found by that name too, and fingerprinted.
+        self.assertTrue(all(i["sha256"] is not None for i in first["inputs"]), first["inputs"])
+        names = [case.get("name") for case in ET.parse(self.report / "junit.xml").iter("testcase")]
+        self.assertEqual(names, [shown, shown + "-leer"])
+
+
 class Numbering(Case):
     def test_test_files_sort_in_series_order_past_999_tests(self):
         # 1,001 tests of a stand-in that fails at once: no figure to draw, so the run is quick.
