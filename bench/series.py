@@ -12,7 +12,12 @@ test varied), then times, on the same machine in one run:
 and then, back to back in alternating rounds, the same series plain (no
 criteria, no baseline) against it with criteria for profrate and peakrate
 and a baseline (an earlier run of it) with --max-drop: what judging and
-comparing add to the wall time (goal: at most GOAL_JUDGED_COST more).
+comparing add to the wall time (goal: at most GOAL_JUDGED_COST more); the
+judged series with the default resamples against it with --resamples 0:
+what the confidence limits and the paired differences add (goal: at most
+GOAL_BOOTSTRAP_COST); and the CPU seconds that one windrate test of 2,000
+reference points takes for its intervals and its paired differences, in
+this process (goal: at most GOAL_BOOTSTRAP_CPU).
 
 Both are measured for wall time and CPU seconds, the CPU of every process
 they start included: this script makes itself the child subreaper, so that
@@ -55,6 +60,9 @@ PR_SET_CHILD_SUBREAPER = 36
 GOAL_SPEEDUP = 5.0
 GOAL_CPU_PER_FIGURE = 0.15
 GOAL_JUDGED_COST = 1.10
+GOAL_BOOTSTRAP_COST = 1.3
+GOAL_BOOTSTRAP_CPU = 0.5
+DENSE_POINTS = 2000
 # Every profrate and peakrate test judged: the examples meet these.
 CRITERIA = """
 [criteria.profrate]
@@ -227,6 +235,57 @@ def rateplot_launcher(bin_dir, work):
     return folder
 
 
+def bootstrap_cost(bin_dir, root, jobs, rounds):
+    """(wall, CPU seconds) of each round of the judged series against its
+    baseline with --resamples 0 and with the default resamples, back to back."""
+    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries")]
+    judged = ["judged.toml", "-o", "judged", "--baseline", "basis", "--max-drop", "5", "-j", str(jobs), "--quiet"]
+    off, on = [], []
+    for _ in range(rounds):
+        for runs, extra in ((off, ["--resamples", "0"]), (on, [])):
+            wall, cpu, code = measure(rateseries + judged + extra, cwd=root)
+            if code not in (0, 1):
+                raise SystemExit("rateseries %s ended with %d" % (" ".join(judged + extra), code))
+            runs.append((wall, cpu))
+    return off, on
+
+
+def dense_cpu(bin_dir, work, rounds):
+    """CPU seconds (the fastest of `rounds`) of the intervals and the paired
+    differences of one windrate test of DENSE_POINTS reference points
+    against a baseline of the same points with other values."""
+    sys.path.insert(0, ROOT)
+    from rateplot import documents
+    from rateseries import bootstrap, sampling
+    folder = os.path.join(work, "dense")
+    shutil.copytree(os.path.join(EXAMPLES, "windrate"), folder, dirs_exist_ok=True)
+    parsed = []
+    for seed in (1, 2):
+        rng = random.Random(seed)
+        with open(os.path.join(folder, "vdi.dat"), "w") as data:
+            for n in range(DENSE_POINTS):
+                data.write("%6d %7.1f %7.1f %6.1f %7.3f %7.3f %7.3f\n" % (
+                    n + 1, -95.0 + 190.0 * (n % 997) / 997, -45.0 + 90.0 * (n % 89) / 89, 2.0 + 50.0 * (n % 101) / 101,
+                    0.9 * (1 + rng.gauss(0, 0.2)), rng.gauss(0, 0.05), rng.gauss(0, 0.03)))
+        document = subprocess.run([os.path.join(bin_dir, "windrate"), folder, "wind.dmna", "vdi.dat", "--json"],
+                                  stdout=subprocess.PIPE, check=True).stdout
+        parsed.append((document, documents.parse("dense", document, "windrate")))
+    earlier = os.path.join(work, "dense-basis.json")
+    with open(earlier, "wb") as out:
+        out.write(parsed[1][0])
+    import json
+    doc = json.loads(parsed[0][0])
+    job = sampling.Job(bootstrap.Settings(), 12345, earlier)
+    times = []
+    for _ in range(rounds):
+        facts = {"components": {c: None for c in "uvw"}}
+        start = time.process_time()
+        differences = sampling.add(facts, parsed[0][1], doc, None, job, "windrate")
+        times.append(time.process_time() - start)
+    assert differences and all(d["paired"] for d in differences.values())
+    return min(times), len(parsed[0][1].points)
+
+
 def judged_cost(bin_dir, root, jobs, rounds):
     """(wall, CPU seconds) of each round of the plain series and of the same
     series with criteria and a baseline, run back to back."""
@@ -393,6 +452,20 @@ def main():
         print("criteria and baseline cost: wall %+.1f %% of the median (goal at most %+.0f %%): %s; CPU %+.1f %%" % (
             (judged / plain - 1) * 100, (GOAL_JUDGED_COST - 1) * 100,
             "met" if judged <= GOAL_JUDGED_COST * plain else "NOT met", (cpu - 1) * 100))
+
+        off_runs, on_runs = bootstrap_cost(bin_dir, root, args.j, args.rounds)
+        for what, runs in (("judged, --resamples 0", off_runs), ("judged, default resamples", on_runs)):
+            print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
+                                                    " ".join("%.1f" % c for _, c in runs)))
+        off = statistics.median(w for w, _ in off_runs)
+        on = statistics.median(w for w, _ in on_runs)
+        cpu = statistics.median(c for _, c in on_runs) / statistics.median(c for _, c in off_runs)
+        print("bootstrap cost: wall %.2f times the median without (goal at most %.1f): %s; CPU %.2f times" % (
+            on / off, GOAL_BOOTSTRAP_COST, "met" if on <= GOAL_BOOTSTRAP_COST * off else "NOT met", cpu))
+        seconds, points = dense_cpu(bin_dir, work, args.rounds)
+        print("one windrate test of %d compared points, intervals and paired differences: %.3f CPU s "
+              "(goal at most %.1f): %s" % (points, seconds, GOAL_BOOTSTRAP_CPU,
+                                           "met" if seconds <= GOAL_BOOTSTRAP_CPU else "NOT met"))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -61,6 +61,7 @@ class Baseline:
     series_file_sha256: str | None  # of its series file; None where the version that wrote it did not record it
     summary_sha256: str  # of its summary.json, the bytes read
     margins: dict = dataclasses.field(default_factory=dict)  # [max_drop]: figure -> margin
+    run: dict | None = None  # {id, model, date} of a history's run taken as the baseline
 
 
 class _NotSummary(Exception):
@@ -379,4 +380,5 @@ def document(baseline, results):
     """summary.json's top-level "baseline"."""
     return {"path": baseline.path, "title": baseline.title, "date": baseline.date, "model": baseline.model,
             "series_file_sha256": baseline.series_file_sha256, "summary_sha256": baseline.summary_sha256,
-            "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results)}
+            "max_drop": baseline.max_drop, "margins": dict(baseline.margins), "removed": removed(baseline, results),
+            "run": baseline.run}

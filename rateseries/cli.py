@@ -1,6 +1,7 @@
 """The command line: rateseries SERIES.toml [-o DIR] [-j N] [--bin DIR]
 [--timeout S] [--memory MiB] [--baseline DIR [--max-drop P]] [--resamples B]
-[--confidence C] [--quiet] [--anonymous]
+[--confidence C] [--history DIR] [--quiet] [--anonymous],
+and rateseries --history DIR --show [-o FILE] [--tests PATTERN] [--last N]
 
 Exit codes: 0 every test passed, 1 a test stayed below its threshold (or
 compared nothing, or fell below the baseline by more than --max-drop), 3 a
@@ -9,6 +10,7 @@ test's program failed or timed out (3 wins over 1),
 written. 130 interrupted: the previous report is left as it was."""
 
 import argparse
+import dataclasses
 import math
 import re
 import os
@@ -19,6 +21,7 @@ from pathlib import Path
 from rateplot import version
 from rateseries import (baseline, bootstrap, dates, fingerprints, identity, junit, messages, output, programs, report,
                         runner, series_run, seriesfile, summary, summary_csv)
+from rateseries.history import archive, folder as history_folder, latest, show
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -92,7 +95,8 @@ _confidence.__name__ = "confidence"
 HELP = """\
 Aufruf: rateseries TESTREIHE.toml [-o ORDNER] [-j N] [--bin ORDNER] [--timeout S]
                   [--memory MiB] [--baseline ORDNER [--max-drop P]] [--resamples B]
-                  [--confidence C] [--quiet] [--anonymous]
+                  [--confidence C] [--history ORDNER] [--quiet] [--anonymous]
+        rateseries --history ORDNER --show [-o DATEI] [--tests MUSTER] [--last N]
 Führt jeden Test der Testreihe mit windrate, profrate oder peakrate aus und
 schreibt den Bericht: report.html, summary.json, junit.xml und je Test sein
 Dokument, seinen Bericht und seine Figur.
@@ -103,12 +107,19 @@ Dokument, seinen Bericht und seine Figur.
   --memory MiB   Adressraum je Programm in MiB (ohne --memory: ein Viertel des Speichers)
   --baseline ORDNER
                  vergleicht mit einem früheren Bericht (sein Ordner oder seine
-                 summary.json): Ergebnisse, Kennzahlen und Eingaben
+                 summary.json) oder dem letzten Lauf einer Geschichte mit
+                 Exit-Code 0: Ergebnisse, Kennzahlen und Eingaben
   --max-drop P   ein Test, dessen Trefferquote (oder FAC2 in Punkten) um mehr
                  als P Punkte und signifikant unter die Basis fällt, ist
                  schlechter als die Basis
   --resamples B  Bootstrap-Stichproben der Vertrauensbereiche (%d; 0: keine)
   --confidence C Vertrauensniveau der Bereiche und der Signifikanz (%g)
+  --history ORDNER
+                 legt den Lauf in der Geschichte ab und schreibt ihre Seite
+                 history.html und history.json neu
+  --show         schreibt nur die Seite der Geschichte (mit -o in DATEI),
+                 --tests MUSTER: die Tests, deren Name passt, --last N: die
+                 letzten N Läufe
   --quiet        kein Fortschritt, nur die Schlusszeile
   --anonymous    Rechner und Benutzer nicht in den Bericht
   --help         diese Hilfe
@@ -132,6 +143,10 @@ def _parser():
     parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
     parser.add_argument("--resamples", type=_resamples, default=bootstrap.Settings.resamples)
     parser.add_argument("--confidence", type=_confidence, default=bootstrap.Settings.confidence)
+    parser.add_argument("--history")
+    parser.add_argument("--show", action="store_true")
+    parser.add_argument("--tests")
+    parser.add_argument("--last", type=_positive(int))
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--help", action="store_true")
@@ -163,6 +178,34 @@ def _interrupt(signum, frame):
     raise KeyboardInterrupt
 
 
+def _usage(message):
+    return messages.Failure(messages.USAGE_LINE.format(message=message))
+
+
+def _show_history(args):
+    """--show: the history's page, nothing run."""
+    if args.history is None:
+        raise _usage(messages.SHOW_WITHOUT_HISTORY)
+    if args.series is not None:
+        raise _usage(messages.SHOW_WITH_SERIES)
+    return show.show(args.history, args.output, args.tests, args.last)
+
+
+def _baseline(args, margins):
+    """The baseline --baseline names: a report, its summary.json, or a
+    history's newest run with exit code 0."""
+    if args.baseline is None:
+        return None
+    given = args.baseline
+    if os.path.isdir(given) and not os.path.exists(os.path.join(given, output.MARK)) and \
+            history_folder.is_history(given):
+        record = latest.accepted(given, messages.shown(os.fsdecode(given)))
+        earlier = baseline.read(record.folder, args.max_drop, margins)
+        path = baseline.folder_name(given) if args.anonymous else messages.shown(os.fsdecode(given))
+        return dataclasses.replace(earlier, path=path, run=latest.provenance(record))
+    return baseline.read(given, args.max_drop, margins, args.anonymous)
+
+
 def run(argv, programs_folder):
     args = _parser().parse_args(argv)
     if args.help:
@@ -171,6 +214,11 @@ def run(argv, programs_folder):
     if args.version:
         _show(version.text("rateseries"))
         return messages.PASSED
+    if args.show:
+        return _show_history(args)
+    for option in ("tests", "last"):
+        if getattr(args, option) is not None:
+            raise _usage(messages.SHOW_ALONE.format(option="--" + option))
     if args.series is None:
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
     if args.max_drop is not None and args.baseline is None:
@@ -178,7 +226,7 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series, args.output or None)
     series_file = _series_fingerprint(series.path)
-    earlier = baseline.read(args.baseline, args.max_drop, series.margins, args.anonymous) if args.baseline is not None else None
+    earlier = _baseline(args, series.margins)
     settings = bootstrap.Settings(args.resamples, args.confidence)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
@@ -191,6 +239,10 @@ def run(argv, programs_folder):
     except OSError as e:  # a name the system refuses (too long): one line, as any unusable output folder
         raise messages.Failure(messages.WRITE_FAILED.format(path=messages.shown(os.fsdecode(shown)),
                                                             reason=messages.rateplot_messages.reason(e))) from None
+    history = None
+    if args.history is not None:
+        named = [(series.path, series.path)] + [(base / t.folder, t.folder) for t in series.tests]
+        history = history_folder.check(args.history, target, shown, named)
     memory = args.memory << 20 if args.memory is not None else runner.default_memory()
     versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
@@ -214,7 +266,8 @@ def run(argv, programs_folder):
         building.write("report.html", report.render(run_, dates.shown(date)))
         building.write("junit.xml", junit.render(run_))
         building.write(summary_csv.FILE, summary_csv.render(run_))
-        building.write(output.MARK, summary.render(run_))
+        summary_bytes = summary.render(run_)
+        building.write(output.MARK, summary_bytes)
         building.commit()
     except BaseException:
         output.ignore_ending_signals()
@@ -222,6 +275,10 @@ def run(argv, programs_folder):
         building.discard()
         raise
     progress.close(run_.counts, Path(shown) / "report.html")
+    if history is not None:
+        # The report is in place: the run is recorded as it ended.
+        archive.add(history, history_folder.shown(args.history), date, summary_bytes,
+                    [("tests/%s.json" % r.stem, r.document) for r in results if r.document is not None])
     return run_.exit_code
 
 

@@ -120,6 +120,14 @@ def test(result, compared):
     }
 
 
+def _history_run(run):
+    """A history's run taken as the baseline: its id and date as the header
+    names them (its model has a line of its own)."""
+    if run is None:
+        return None
+    return {"id": run["id"], "date": date_text(run["date"]) if isinstance(run["date"], str) else "–"}
+
+
 def _anchor(result):
     return "test-%d" % result.number
 
@@ -150,6 +158,7 @@ def page(run):
         "title": messages.visible(run.baseline.title),
         "date": date_text(run.baseline.date),
         "path": run.baseline.path,
+        "run": _history_run(run.baseline.run),
         "model": messages.visible(run.baseline.model) if run.baseline.model is not None else None,
         "series_file_sha256": run.baseline.series_file_sha256,
         "summary_sha256": run.baseline.summary_sha256,

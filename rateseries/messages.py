@@ -24,6 +24,7 @@ WRONG_TYPE = "{file}: {where}: \"{key}\" muss {kind} sein"
 BAD_THRESHOLD = "{file}: {where}: \"threshold\" muss zwischen 0 und 100 liegen"
 UNKNOWN_PROGRAM = "{file}: {where}: unbekanntes Programm \"{program}\" (windrate, profrate oder peakrate)"
 NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
+ONLY_SKIPPED = "{file}: {where}: kein Ordner passt zu \"{pattern}\" außer den übersprungenen: {skipped}"
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
@@ -80,15 +81,32 @@ OUTPUT_EMPTY = "-o: \"\" ist kein Ordnername"
 BASELINE_UNREADABLE = "{path}: Basis kann nicht gelesen werden ({reason})"
 BASELINE_NOT_SUMMARY = "{path}: ist keine summary.json von rateseries"
 BASELINE_BAD_FIGURE = "{path}: ist keine summary.json von rateseries ({field} = {value}: {rule})"
+BASELINE_NO_ACCEPTED = "{path}: die Geschichte hat keinen Lauf mit Exit-Code 0"
+# The history (--history, --show).
+HISTORY_NOT_HISTORY = "{path}: ist keine Geschichte von rateseries und nicht leer"
+HISTORY_OVERLAPS = "{path}: Geschichte und {what} überschneiden sich ({other})"
+HISTORY_MISSING = "{path}: keine Geschichte (der Ordner fehlt)"
+HISTORY_EMPTY = "{path}: die Geschichte hat noch keinen Lauf"
+HISTORY_NO_TESTS = "--tests: kein Test der Geschichte passt zu \"{pattern}\""
+SHOW_ALONE = "{option} braucht --show"
+SHOW_WITHOUT_HISTORY = "--show braucht --history"
+SHOW_WITH_SERIES = "--show führt nichts aus und nimmt keine Testreihe"
+# ... the overlapping things, in HISTORY_OVERLAPS.
+OVERLAP_OUTPUT = "Ausgabeordner"
+OVERLAP_INPUTS = "Eingaben"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       NO_MATCH, ONLY_SKIPPED, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD,
+       UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, BAD_MARGIN, NOT_CONFIDENCE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,
        USAGE_LINE, NOT_POSITIVE,
        MISSING_ARGUMENT, NO_SERIES, UNKNOWN_ARGUMENTS, BAD_EPOCH, EPOCH_OUT_OF_RANGE, OUTPUT_EMPTY,
        NOT_NON_NEGATIVE, MAX_DROP_ALONE, BASELINE_UNREADABLE, BASELINE_NOT_SUMMARY, BASELINE_BAD_FIGURE,
+       BASELINE_NO_ACCEPTED,
+       HISTORY_NOT_HISTORY, HISTORY_OVERLAPS, HISTORY_MISSING, HISTORY_EMPTY, HISTORY_NO_TESTS, SHOW_ALONE,
+       SHOW_WITHOUT_HISTORY, SHOW_WITH_SERIES,
        # What the guard says for an interrupt or a fault of the interpreter.
        rateplot_messages.INTERRUPT, rateplot_messages.MODULE_MISSING, rateplot_messages.NO_MEMORY,
        rateplot_messages.INTERNAL]

@@ -259,9 +259,12 @@ def _test_view(result, compared, long):
     }
 
 
-def environment():
+def environment(*folders):
+    """The templates' environment: the report's, and before them those in
+    `folders` (another page's, which may include the report's CSS)."""
     # autoescape=True, not select_autoescape: every template, whatever its name, escapes.
-    env = jinja2.Environment(loader=jinja2.FileSystemLoader(str(TEMPLATES)), autoescape=True,
+    loader = jinja2.FileSystemLoader([str(f) for f in folders] + [str(TEMPLATES)])
+    env = jinja2.Environment(loader=loader, autoescape=True,
                              undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
                              lstrip_blocks=True)
     env.filters["css_string"] = css_string

@@ -71,7 +71,7 @@ class Baseline(Comparison):
                                                "date": "2025-01-01T00:00:00Z", "model": None,
                                                "series_file_sha256": None,
                                                "summary_sha256": sha256(EARLIER / "summary.json"),
-                                               "max_drop": None, "margins": {}, "removed": ["entfernt"]})
+                                               "max_drop": None, "margins": {}, "removed": ["entfernt"], "run": None})
         earlier = self.by_name(json.loads((EARLIER / "summary.json").read_text(encoding="utf-8")))
         tests = self.by_name(summary)
 
@@ -120,7 +120,8 @@ class Baseline(Comparison):
                 self.assertEqual(summary["baseline"], {
                     "path": "basis", "title": "Abnahme", "date": accepted["date"], "model": "Modell X 2.2",
                     "series_file_sha256": accepted["series_file"]["sha256"],
-                    "summary_sha256": sha256(basis / "summary.json"), "max_drop": None, "margins": {}, "removed": []})
+                    "summary_sha256": sha256(basis / "summary.json"), "max_drop": None, "margins": {}, "removed": [],
+                    "run": None})
                 html = (new / "report.html").read_text(encoding="utf-8")
                 header = re.sub(r"<[^>]+>", "", html[html.index("<dl"):html.index("</dl>")])
                 for fact in ("Modell der BasisModell X 2.2", "Abnahme vom 24.12.2025, 00:00 UTC (basis)",

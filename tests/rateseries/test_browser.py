@@ -242,5 +242,26 @@ class Report(BrowserCase):
             self.assertIn(" ".join(line.split()), paper)
 
 
+class Skipped(BrowserCase):
+    """A folder a pattern left out, named in the report's header."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.series = support.SeriesFolder()
+        cls.series.copy_example("peakrate", "peak-a")
+        cls.series.write(test_table("peakrate", "peak-a"), "first.toml")
+        code, _, err = support.run(["first.toml", "--quiet", "-o", "peak-bericht"], cwd=cls.series.root)
+        assert code == 0, err
+        cls.series.write(test_table("peakrate", "peak-*"))
+        code, _, err = support.run(["series.toml", "--quiet"], cwd=cls.series.root)
+        assert code == 0, err
+        cls.open_report(cls.series.root / "series-report")
+
+    def test_the_header_names_what_the_pattern_left_out(self):
+        facts = self.driver.find_element(By.CSS_SELECTOR, "header dl.facts dd.skipped")
+        self.assertTrue(facts.is_displayed())
+        self.assertEqual(facts.text, "peak-bericht übersprungen (ein Bericht von rateseries, Muster von Test 1)")
+
+
 if __name__ == "__main__":
     unittest.main()

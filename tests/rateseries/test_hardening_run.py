@@ -240,6 +240,11 @@ class PatternAndOutput(Case):
         self.assertEqual([(t["name"], t["verdict"]) for t in doc["tests"]], [
             ("peak-a", "not_judged"), ("peak-b", "not_judged"), ("peak-halb", "failed"), ("peak-kopie", "failed")])
         self.assertEqual(doc["skipped"], [{"folder": "peak-bericht", "test": 1, "reason": "report"}])
+        # A pattern that matches nothing but what it leaves out says so.
+        self.series.write(test_table("peakrate", "peak-ber*"))
+        code, err = self.rateseries("series.toml", "--quiet")
+        self.assertEqual((code, err), (2, 'rateseries: series.toml: Test 1, Zeile 3: kein Ordner passt zu "peak-ber*" '
+                                          "außer den übersprungenen: peak-bericht (ein Bericht von rateseries)\n"))
 
     def test_refused_output_folders(self):
         self.series.write(test_table("peakrate", "peakrate"))

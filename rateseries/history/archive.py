@@ -1,0 +1,40 @@
+"""Adding a run to its history, and writing what the history shows: the
+record, then index.json, history.html and history.json rebuilt from every
+record. Runs archiving into one folder at once each write the three whole;
+each writer looks at runs/ again after its writes and writes once more
+when a record came in meanwhile, so the last writes hold every record."""
+
+from rateseries import messages
+from rateseries.history import files, folder, index, page, records, rows, timeline
+
+
+def write_views(history, shown, found, unreadable, target=None, pattern=None, last=None):
+    """The page of the records `found` into `target` (None: the history's
+    history.html, and history.json beside it)."""
+    line = timeline.build(found, pattern, last)
+    if pattern is not None and not line.tests:
+        raise messages.Failure(messages.HISTORY_NO_TESTS.format(pattern=messages.visible(pattern)))
+    files.write(target if target is not None else history / folder.PAGE, page.render(line, shown, unreadable))
+    if target is None:
+        files.write(history / folder.ROWS, rows.render(line))
+
+
+def refresh(history, shown):
+    """index.json, history.html and history.json of every record, until no record came in while they were written."""
+    written = None
+    while True:
+        listed = records.names(history)
+        if listed == written:
+            return
+        found, unreadable = records.read(history)
+        files.write(history / index.INDEX, index.render(found))
+        if found:
+            write_views(history, shown, found, unreadable)
+        written = [r.id for r in found] + unreadable
+        written.sort()
+
+
+def add(history, shown, date, summary, documents):
+    """Archives the run (its summary.json bytes and its documents, (path, bytes) each) and refreshes the views."""
+    records.add(history, date, summary, documents)
+    refresh(history, shown)

@@ -1,0 +1,368 @@
+"""A model's history (--history, --show, --baseline HISTORY) end to end with
+the built programs: five runs of a small series over changing folders into
+one history, its records, index and history.json, the page in headless
+Chromium (the matrix of verdicts, a point a run on each figure's line, its
+band, the marks of a flipped verdict, of changed reference data and of a
+significant step, and of nothing else);
+ten runs archiving into one folder at once; the newest run with exit code 0
+as the baseline; and the command lines that are refused."""
+
+import hashlib
+import json
+import os
+import re
+import subprocess
+import unittest
+
+import jsonschema
+from selenium.webdriver.common.by import By
+
+import support
+from support import test_table, windrate_table
+from test_baseline import vary
+from test_browser import BrowserCase, console_errors, printed_pages
+
+ID = re.compile(r"[0-9]{8}T[0-9]{6}Z-[0-9a-f]{12}")
+SYMBOLS = {"passed": "✔", "below_threshold": "▼", "criteria_missed": "▽", "failed": "✘"}
+DAY = 86400
+
+
+def schema(name):
+    return json.loads((support.SOURCE / "schema" / name).read_text(encoding="utf-8"))
+
+
+def epoch(n):
+    """The n-th run's SOURCE_DATE_EPOCH: a day after the one before."""
+    return {"SOURCE_DATE_EPOCH": str(int(support.EPOCH) + n * DAY)}
+
+
+def record_id(summary_bytes):
+    """A record's name, by the rule: the run's UTC date and time and its summary.json's SHA-256."""
+    date = json.loads(summary_bytes)["date"]
+    return "%sT%sZ-%s" % (date[:10].replace("-", ""), date[11:19].replace(":", ""),
+                          hashlib.sha256(summary_bytes).hexdigest()[:12])
+
+
+def series_text(model, threshold=66, peak=True):
+    text = "title = 'Gebäude'\nmodel = '%s'\n" % model + windrate_table("w", name="Gebäude 3", threshold=threshold) + \
+        test_table("profrate", "profrate") + "[test.criteria]\nfac2 = 0.3\n"
+    if peak:
+        text += test_table("peakrate", "peakrate", name="peak") + "[test.criteria]\nlee = [2.0, 3.2]\n"
+    return text
+
+
+def path_points(d):
+    """The vertices of a line's path as the page writes it: M x y, then l dx dy each."""
+    return len(re.findall(r"[Ml]-?\d+ -?\d+", d))
+
+
+class FiveRuns(BrowserCase):
+    """v1; v2 the model's wind field changed; v3 the reference data changed
+    (u falls, still above 66); v4 the threshold 90 (the verdict flips);
+    v5 without the peakrate test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.series = support.SeriesFolder()
+        root = cls.series.root
+        for program in ("profrate", "peakrate"):
+            cls.series.copy_example(program)
+        cls.series.copy_example("windrate", "w")
+        steps = [(lambda: None, series_text("v1")),
+                 (lambda: cls.edit(root / "w" / "wind.dmna", "1.8723", "1.8724"), series_text("v2")),
+                 (lambda: vary(root / "w" / "vdi.dat"), series_text("v3")),
+                 (lambda: None, series_text("v4", threshold=90)),
+                 (lambda: None, series_text("v5", threshold=90, peak=False))]
+        cls.codes, cls.reports = [], []
+        for n, (change, text) in enumerate(steps, 1):
+            change()
+            cls.series.write(text)
+            report = root / ("report-%d" % n)
+            options = ["series.toml", "-o", report.name, "--history", "H", "--quiet", "-j", "2"]
+            if n > 1:
+                options += ["--baseline", "H"]
+            code, _, err = support.run(options, cwd=root, env=epoch(n))
+            assert code in (0, 1), err
+            cls.codes.append(code)
+            cls.reports.append(report)
+        cls.history = root / "H"
+        cls.summaries = [(r / "summary.json").read_bytes() for r in cls.reports]
+        cls.open_report(cls.reports[-1])
+        cls.driver.get((cls.history / "history.html").as_uri())
+
+    @staticmethod
+    def edit(path, old, new):
+        text = path.read_text()
+        assert old in text
+        path.write_text(text.replace(old, new, 1))
+
+    def test_five_records_each_the_runs_summary_and_documents(self):
+        self.assertEqual(self.codes, [0, 0, 0, 1, 1])
+        ids = sorted(os.listdir(self.history / "runs"))
+        self.assertEqual(ids, [record_id(s) for s in self.summaries])
+        for record, summary, report in zip(ids, self.summaries, self.reports):
+            with self.subTest(record):
+                folder = self.history / "runs" / record
+                self.assertEqual((folder / "summary.json").read_bytes(), summary)
+                documents = [t["document"] for t in json.loads(summary)["tests"]]
+                self.assertEqual(sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file()),
+                                 sorted(documents + ["summary.json"]))
+                for document in documents:
+                    self.assertEqual((folder / document).read_bytes(), (report / document).read_bytes())
+
+    def test_the_index_lists_the_runs_oldest_first(self):
+        index = json.loads((self.history / "index.json").read_text(encoding="utf-8"))
+        jsonschema.validate(index, schema("rateseries-index.schema.json"))
+        self.assertEqual([r["id"] for r in index["runs"]], [record_id(s) for s in self.summaries])
+        summaries = [json.loads(s) for s in self.summaries]
+        self.assertEqual([(r["model"], r["date"], r["exit_code"], r["counts"], r["series_file"])
+                          for r in index["runs"]],
+                         [(s["model"], s["date"], s["exit_code"], s["counts"], s["series_file"]["sha256"])
+                          for s in summaries])
+
+    def test_history_json_holds_every_judged_figure_of_every_run(self):
+        doc = json.loads((self.history / "history.json").read_text(encoding="utf-8"))
+        jsonschema.validate(doc, schema("rateseries-history.schema.json"))
+        expected = []
+        for data in self.summaries:
+            run, summary = record_id(data), json.loads(data)
+            for test in summary["tests"]:
+                for check in test["checks"]:
+                    expected.append((test["name"], check["figure"], run, check["value"], check["min"],
+                                     check["max"], test["verdict"]))
+        got = [(r["test"], r["figure"], r["run"], r["value"], r["min"], r["max"], r["verdict"]) for r in doc["rows"]]
+        self.assertEqual(sorted(got, key=repr), sorted(expected, key=repr))
+
+    def matrix(self):
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.matrix tbody tr")
+        return {row.find_element(By.TAG_NAME, "th").text: [(c.get_attribute("class"), c.text)
+                                                            for c in row.find_elements(By.TAG_NAME, "td")]
+                for row in rows}, [row.find_element(By.TAG_NAME, "th").text for row in rows]
+
+    def test_the_matrix_holds_each_verdict_newest_order_then_removed(self):
+        cells, order = self.matrix()
+        self.assertEqual(order, ["Gebäude 3", "profrate", "peak"])
+        for name in order:
+            expected = []
+            for summary in map(json.loads, self.summaries):
+                test = {t["name"]: t for t in summary["tests"]}.get(name)
+                expected.append((test["verdict"], SYMBOLS[test["verdict"]]) if test else ("", ""))
+            self.assertEqual(cells[name], expected, name)
+        self.assertEqual(cells["Gebäude 3"][3], ("below_threshold", "▼"))
+        heads = [h.text.split("\n") for h in self.driver.find_elements(By.CSS_SELECTOR, "table.matrix th.run")]
+        self.assertEqual([h[0] for h in heads], ["v1", "v2", "v3", "v4", "v5"])
+        self.assertEqual(heads[0][1], "25.12.2025 00:00")
+        self.assertEqual(console_errors(self.driver), [])
+
+    def lines(self, test):
+        section = next(s for s in self.driver.find_elements(By.CSS_SELECTOR, "section.history-test")
+                       if s.find_element(By.TAG_NAME, "h3").text.startswith(test + " "))
+        return {line.find_element(By.CSS_SELECTOR, "span.figure").text: line.find_element(By.TAG_NAME, "svg")
+                for line in section.find_elements(By.CSS_SELECTOR, "div.figure-line")}
+
+    def marks(self, svg, kind):
+        found = svg.find_elements(By.CSS_SELECTOR, "path." + kind)
+        return found[0].get_attribute("data-runs") if found else None
+
+    def test_each_figure_a_line_with_a_point_a_run_and_its_marks(self):
+        # (test, its figures, runs it has, flipped, reference changed, the figures with a band, their steps)
+        cases = [("Gebäude 3", ["u", "v", "w"], 5, "4", "3", {"u", "v", "w"}, {"u": "3"}),
+                 ("profrate", ["fac2"], 5, None, None, {"fac2"}, {}),
+                 ("peak", ["lee"], 4, None, None, set(), {})]
+        for test, figures, runs, flipped, reference, banded, steps in cases:
+            with self.subTest(test):
+                lines = self.lines(test)
+                self.assertEqual(list(lines), figures)
+                for figure, svg in lines.items():
+                    self.assertEqual(path_points(svg.find_element(By.CSS_SELECTOR, "path.value")
+                                                 .get_attribute("d")), runs, figure)
+                    self.assertGreater(svg.size["width"], 300)
+                    self.assertEqual(self.marks(svg, "flip"), flipped)
+                    self.assertEqual(self.marks(svg, "reference"), reference)
+                    # The programs and rateseries were the same in every run.
+                    self.assertIsNone(self.marks(svg, "tools"))
+                    self.assertEqual(bool(svg.find_elements(By.CSS_SELECTOR, "path.band")), figure in banded, figure)
+                    # u fell past chance with the third run's data, against the second as its baseline.
+                    self.assertEqual(self.marks(svg, "step"), steps.get(figure), figure)
+        u = self.lines("Gebäude 3")["u"]
+        # The threshold as the bound: 66, then 90 from the fourth run.
+        levels = [int(y) for y in re.findall(r"M-?\d+ (\d+)H", u.find_element(By.CSS_SELECTOR, "path.bound")
+                                             .get_attribute("d"))]
+        self.assertEqual(len(levels), 2)
+        self.assertGreater(levels[0], levels[1])
+
+    def test_show_with_its_selection_into_a_file(self):
+        page = self.series.root / "auswahl.html"
+        code, out, err = support.run(["--history", "H", "--show", "-o", page.name, "--tests", "Geb*", "--last", "2"],
+                                     cwd=self.series.root)
+        self.assertEqual((code, out, err), (0, "", ""))
+        self.driver.get(page.as_uri())
+        cells, order = self.matrix()
+        self.assertEqual(order, ["Gebäude 3"])
+        self.assertEqual(cells["Gebäude 3"], [("below_threshold", "▼")] * 2)
+        # The flip at the fourth run, told against the third, which is not shown.
+        svg = self.lines("Gebäude 3")["u"]
+        self.assertEqual(self.marks(svg, "flip"), "1")
+        self.assertEqual(path_points(svg.find_element(By.CSS_SELECTOR, "path.value").get_attribute("d")), 2)
+        self.assertIn("2 (die letzten; 3 ältere nicht gezeigt)",
+                      self.driver.find_element(By.CSS_SELECTOR, "dd.runs").text)
+        self.assertFalse((self.series.root / "auswahl.json").exists())
+        self.driver.get((self.history / "history.html").as_uri())
+
+    def test_the_page_prints_with_its_title_in_every_margin(self):
+        pages = printed_pages(self.driver, (self.history / "history.html").as_uri(), "Geschichte: Gebäude")
+        self.assertTrue(pages[0].startswith("Geschichte: Gebäude"))
+        self.assertTrue(any("Kennzahlen" in p for p in pages[1:]))
+
+    def test_the_report_names_the_history_run_it_was_compared_with(self):
+        summary = json.loads(self.summaries[-1])
+        self.assertEqual(summary["baseline"]["run"]["id"], record_id(self.summaries[2]))
+        html = (self.reports[-1] / "report.html").read_text(encoding="utf-8")
+        facts = dict(re.findall(r"<dt>([^<]*)</dt><dd>(.*?)</dd>", html))
+        self.assertEqual(re.sub(r"<[^>]+>", "", facts["Basis"]), "Lauf %s der Geschichte H vom 27.12.2025, 00:00 UTC"
+                         % record_id(self.summaries[2]))
+        self.assertEqual(facts["Modell der Basis"], "v3")
+
+
+class Together(unittest.TestCase):
+    def setUp(self):
+        self.series = support.SeriesFolder()
+        self.addCleanup(self.series.remove)
+        self.series.copy_example("windrate", "w")
+
+    def start(self, n):
+        path = self.series.write("threshold = 66\nmodel = 'v%d'\n" % n + windrate_table("w"), "s%d.toml" % n)
+        environment = dict(os.environ, SOURCE_DATE_EPOCH=support.EPOCH)
+        return subprocess.Popen(support.COMMAND_LINE + [path.name, "--history", "H", "--quiet", "-j", "1"],
+                                cwd=self.series.root, env=environment, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+
+    def index(self):
+        return [r["id"] for r in json.loads((self.series.root / "H" / "index.json").read_text())["runs"]]
+
+    def test_ten_runs_at_once_lose_nothing_and_a_lost_index_is_rebuilt_whole(self):
+        runs = [self.start(n) for n in range(10)]
+        for proc in runs:
+            _, err = proc.communicate(timeout=300)
+            self.assertEqual(proc.returncode, 0, err)
+        history = self.series.root / "H"
+        records = sorted(os.listdir(history / "runs"))
+        self.assertEqual(len(records), 10)
+        self.assertTrue(all(ID.fullmatch(r) for r in records), records)
+        self.assertEqual(self.index(), records)
+        self.assertEqual(json.loads((history / "history.json").read_text())["runs"], records)
+        # Every record is whole: its summary is the one its id names.
+        self.assertEqual([record_id((history / "runs" / r / "summary.json").read_bytes()) for r in records], records)
+        self.assertEqual(sorted(p.name for p in history.iterdir()), ["history.html", "history.json", "index.json",
+                                                                     "runs"])
+        (history / "index.json").unlink()
+        proc = self.start(10)
+        _, err = proc.communicate(timeout=300)
+        self.assertEqual(proc.returncode, 0, err)
+        self.assertEqual(self.index(), sorted(os.listdir(history / "runs")))
+        self.assertEqual(len(self.index()), 11)
+
+
+class BaselineFromHistory(unittest.TestCase):
+    def setUp(self):
+        self.series = support.SeriesFolder()
+        self.addCleanup(self.series.remove)
+        self.series.copy_example("windrate", "w")
+        self.series.broken()
+
+    def run_series(self, n, text, *options):
+        self.series.write(text)
+        code, _, err = support.run(["series.toml", "--history", "H", "--quiet", *options], cwd=self.series.root,
+                                   env=epoch(n))
+        return code, err
+
+    def test_the_newest_run_with_exit_code_0_is_the_baseline(self):
+        plain = windrate_table("w")
+        # (model, series, exit code): 0, 0 with other data, 1 below its threshold, 3 a program failed.
+        runs = [("v1", plain, 0), ("v2", plain, 0), ("v3", windrate_table("w", threshold=99), 1),
+                ("v4", plain + windrate_table("kaputt"), 3)]
+        for n, (model, text, expected) in enumerate(runs, 1):
+            if n == 2:
+                vary(self.series.root / "w" / "vdi.dat")
+            code, err = self.run_series(n, "threshold = 66\nmodel = '%s'\n" % model + text)
+            self.assertEqual(code, expected, err)
+        records = sorted(os.listdir(self.series.root / "H" / "runs"))
+        self.assertEqual(len(records), 4)
+        accepted = json.loads((self.series.root / "H" / "runs" / records[1] / "summary.json").read_text())
+        code, err = self.run_series(5, "threshold = 66\nmodel = 'v5'\n" + plain, "--baseline", "H")
+        self.assertEqual(code, 0, err)
+        summary = support.summary(self.series.root / "series-report")
+        jsonschema.validate(summary, schema("rateseries.schema.json"))
+        self.assertEqual(summary["baseline"]["run"], {"id": records[1], "model": "v2", "date": accepted["date"]})
+        self.assertEqual(summary["baseline"]["path"], "H")
+        before = {c: s["hit_rate"] for c, s in accepted["tests"][0]["figures"]["components"].items()}
+        self.assertEqual({c: p["before"] for c, p in summary["tests"][0]["baseline"]["changes"].items()}, before)
+        self.assertEqual(len(os.listdir(self.series.root / "H" / "runs")), 5)
+
+    def test_a_history_without_an_accepted_run(self):
+        code, err = self.run_series(1, "threshold = 99\n" + windrate_table("w"))
+        self.assertEqual(code, 1, err)
+        code, err = self.run_series(2, "threshold = 66\n" + windrate_table("w"), "--baseline", "H")
+        self.assertEqual((code, err), (2, "rateseries: H: die Geschichte hat keinen Lauf mit Exit-Code 0\n"))
+        self.assertEqual(len(os.listdir(self.series.root / "H" / "runs")), 1)
+
+
+class Refused(support.ExamplesCase):
+    def test_each_refused_command_line_one_line_exit_code_2_nothing_written(self):
+        root = self.series.root
+        (root / "leer").mkdir()
+        (root / "fremd").mkdir()
+        (root / "fremd" / "notizen.txt").write_text("meins")
+        (root / "datei").write_text("")
+        self.series.write("threshold = 66\n" + windrate_table("windrate"))
+        usage = " (rateseries --help)"
+        # (what, arguments, standard error)
+        cases = [
+            ("--show without --history", ["--show"], "--show braucht --history" + usage),
+            ("--show runs no series", ["series.toml", "--history", "leer", "--show"],
+             "--show führt nichts aus und nimmt keine Testreihe" + usage),
+            ("a missing history", ["--history", "fehlt", "--show"], "fehlt: keine Geschichte (der Ordner fehlt)"),
+            ("an empty history", ["--history", "leer", "--show"], "leer: die Geschichte hat noch keinen Lauf"),
+            ("--last 0", ["--history", "leer", "--show", "--last", "0"],
+             "--last: \"0\" ist keine positive Zahl" + usage),
+            ("--last not a number", ["--history", "leer", "--show", "--last", "zwei"],
+             "--last: \"zwei\" ist keine positive Zahl" + usage),
+            ("--tests without --show", ["series.toml", "--history", "leer", "--tests", "a*"],
+             "--tests braucht --show" + usage),
+            ("--last without --show", ["series.toml", "--last", "3"], "--last braucht --show" + usage),
+            ("a history that is a file", ["series.toml", "--history", "datei"], "datei: ist kein Ordner"),
+            ("a folder of the user's", ["series.toml", "--history", "fremd"],
+             "fremd: ist keine Geschichte von rateseries und nicht leer"),
+            ("the history inside the output folder", ["series.toml", "-o", "bericht", "--history", "bericht/H"],
+             "bericht/H: Geschichte und Ausgabeordner überschneiden sich (bericht)"),
+            ("the history in a test folder", ["series.toml", "--history", "windrate/H"],
+             "windrate/H: Geschichte und Eingaben überschneiden sich (windrate)"),
+        ]
+        before = support.tree(root)
+        for what, arguments, message in cases:
+            with self.subTest(what):
+                code, out, err = support.run(arguments, cwd=root)
+                self.assertEqual((code, out, err), (2, "", "rateseries: %s\n" % message))
+                self.assertEqual(support.tree(root), before)
+
+    def test_a_run_that_ends_with_exit_code_2_is_not_archived(self):
+        self.series.write("threshold = 66\n" + windrate_table("windrate") + "[[test]]\nprogram = 'keins'\n")
+        code, _, err = support.run(["series.toml", "--history", "H"], cwd=self.series.root)
+        self.assertEqual(code, 2, err)
+        self.assertFalse((self.series.root / "H").exists())
+
+    def test_a_page_is_never_written_among_the_records(self):
+        self.series.write("threshold = 66\n" + windrate_table("windrate"))
+        code, _, err = support.run(["series.toml", "--history", "H", "--quiet"], cwd=self.series.root)
+        self.assertEqual(code, 0, err)
+        before = support.tree(self.series.root / "H")
+        record = next((self.series.root / "H" / "runs").iterdir()).name
+        code, _, err = support.run(["--history", "H", "--show", "-o", "H/runs/%s/summary.json" % record],
+                                   cwd=self.series.root)
+        self.assertEqual((code, err), (2, "rateseries: H: Geschichte und Ausgabeordner überschneiden sich "
+                                          "(H/runs/%s/summary.json)\n" % record))
+        self.assertEqual(support.tree(self.series.root / "H"), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
