@@ -97,7 +97,7 @@ def _band(line, scale):
 def _bound(line, scale, key):
     """The criterion's bound (min or max) as steps: a level across each run
     that has it, joined where it stays the same."""
-    parts, last = [], None
+    levels, last = [], None  # [x0, y, x1] each
     half = scale.half()
     for n, p in enumerate(line.points):
         value = getattr(p, key) if p is not None else None
@@ -106,12 +106,12 @@ def _bound(line, scale, key):
             continue
         y = scale.y(value)
         x0, x1 = max(LEFT - half, scale.x(n) - half), scale.x(n) + half
-        if last is not None and last == (n - 1, y):
-            parts[-1] = parts[-1].rsplit("H", 1)[0] + "H%d" % x1
+        if last == (n - 1, y):
+            levels[-1][2] = x1
         else:
-            parts.append("M%d %dH%d" % (x0, y, x1))
+            levels.append([x0, y, x1])
         last = (n, y)
-    return "".join(parts)
+    return "".join("M%d %dH%d" % tuple(level) for level in levels)
 
 
 def _label(value):
