@@ -11,7 +11,6 @@ import re
 import shutil
 import tempfile
 from dataclasses import dataclass
-from datetime import datetime
 from pathlib import Path
 
 from rateseries import messages, output, regular
@@ -87,11 +86,6 @@ def add(history, date, summary, documents):
     finally:
         if temporary is not None:
             shutil.rmtree(temporary, ignore_errors=True)
-
-
-def date_of(record_id_):
-    """The UTC date of a record's id."""
-    return datetime.strptime(record_id_[:16], "%Y%m%dT%H%M%SZ")
 
 
 def _entry(test):
