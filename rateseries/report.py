@@ -74,14 +74,20 @@ def page_files(run):
     shows from files of its own: {path in the report: SVG}; none otherwise."""
     if not long_series(run):
         return {}
-    files = {"figures/summary-%02d.svg" % n: svg for n, svg in enumerate(run.summary_svgs, 1)}
-    files.update(("figures/comparison-%02d.svg" % n, svg) for n, svg in enumerate(run.comparison_svgs, 1))
+    files = {_page_file("summary", n, len(run.summary_svgs)): svg for n, svg in enumerate(run.summary_svgs, 1)}
+    files.update((_page_file("comparison", n, len(run.comparison_svgs)), svg)
+                 for n, svg in enumerate(run.comparison_svgs, 1))
     return files
+
+
+def _page_file(kind, number, count):
+    # At least two digits, as many as the last page needs: the files sort in page order.
+    return "figures/%s-%0*d.svg" % (kind, max(2, len(str(count))), number)
 
 
 def _pages(svgs, kind, prefix, long, alt):
     if long:
-        return [lazy_image("figures/%s-%02d.svg" % (kind, n), svg, "%s, Seite %d" % (alt, n))
+        return [lazy_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
                 for n, svg in enumerate(svgs, 1)]
     return [inline_svg(svg, "%s%d" % (prefix, n)) for n, svg in enumerate(svgs, 1)]
 
