@@ -345,7 +345,39 @@ class HeldOutput(Case):
         self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
 
 
+def session_processes(session):
+    """The processes of the session `session`, as (pid, command) from /proc."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:  # ended while listed
+            continue
+        # The command is in parentheses and may hold blanks; the session is the fourth field after it.
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[3]) == session:
+            found.append((int(entry.name), stat[stat.index("(") + 1:stat.rindex(")")]))
+    return found
+
+
 class FigureWorkers(Case):
+    @unittest.skipUnless(Path("/proc/self/stat").exists(), "the processes are listed from /proc")
+    def test_every_process_it_starts_has_ended_when_it_exits(self):
+        # A caller that counts what rateseries cost, or waits for it in CI, misses nothing left running.
+        drawn = test_table("peakrate", "peakrate") + windrate_table("windrate")
+        for what, text, expected in [("figures drawn", "threshold = 0\n" + drawn, 0),
+                                     ("no figure", "threshold = 0\n" + windrate_table(self.series.broken()), 3)]:
+            with self.subTest(what):
+                self.series.write(text)
+                proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--quiet", "-o", "out"],
+                                        cwd=self.series.root, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+                _, err = proc.communicate(timeout=300)
+                self.assertEqual(proc.returncode, expected, err)
+                self.assertEqual(session_processes(proc.pid), [])
+
     def test_too_few_file_descriptors(self):
         import resource
 
