@@ -13,6 +13,13 @@ TOP, BOTTOM = 15, 68  # the values' y; the verdict's marks above, the reference'
 PAD = 0.06  # of the range, above and below the values
 
 
+def dot_radius(count):
+    """The radius of the dot on each run: as large as reads, at most a third of the runs' distance."""
+    if count < 2:
+        return 4
+    return max(1, min(4, (RIGHT - LEFT) // (3 * (count - 1))))
+
+
 def _finite(value):
     return value is not None and value == value and abs(value) != float("inf")
 
