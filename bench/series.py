@@ -12,7 +12,12 @@ test varied), then times, on the same machine in one run:
 and then, back to back in alternating rounds, the same series plain (no
 criteria, no baseline) against it with criteria for profrate and peakrate
 and a baseline (an earlier run of it) with --max-drop: what judging and
-comparing add to the wall time (goal: at most GOAL_JUDGED_COST more).
+comparing add to the wall time (goal: at most GOAL_JUDGED_COST more); the
+judged series with the default resamples against it with --resamples 0:
+what the confidence limits and the paired differences add (goal: at most
+GOAL_BOOTSTRAP_COST); and the CPU seconds that one windrate test of 2,000
+reference points takes for its intervals and its paired differences, in
+this process (goal: at most GOAL_BOOTSTRAP_CPU).
 
 Both are measured for wall time and CPU seconds, the CPU of every process
 they start included: this script makes itself the child subreaper, so that
@@ -22,6 +27,16 @@ way rateseries runs it (with --json and for the text report), and taken
 off, which leaves the CPU seconds per figure that rateseries itself costs.
 
   /usr/bin/python3 bench/series.py [--tests N] [-j N] [--rounds N] [--build DIR] [--keep DIR]
+
+With --large N it measures instead a series of thousands: N distinct
+tests (every folder's parameters and values varied, no two alike), mixed
+as above, and N of each program alone, each run once for wall time, CPU a
+test (every process it starts) and, of the mixed series, the size of
+report.html, the peak memory of the largest process and the time headless
+Chromium takes to show the report's first screen, against that of a
+series of SMALL tests (the browser tests' size).
+
+  /usr/bin/python3 bench/series.py --large 2000 [-j N] [--option=--resamples=0 ...]
 
 --build is the build tree with bin/ (default build/release, built first if
 bin/rateseries is missing); --keep keeps the generated series there.
@@ -45,6 +60,9 @@ PR_SET_CHILD_SUBREAPER = 36
 GOAL_SPEEDUP = 5.0
 GOAL_CPU_PER_FIGURE = 0.15
 GOAL_JUDGED_COST = 1.10
+GOAL_BOOTSTRAP_COST = 1.3
+GOAL_BOOTSTRAP_CPU = 0.5
+DENSE_POINTS = 2000
 # Every profrate and peakrate test judged: the examples meet these.
 CRITERIA = """
 [criteria.profrate]
@@ -81,6 +99,15 @@ def measure(command, **kwargs):
     return time.monotonic() - start, children_cpu() - before, code
 
 
+GOAL_LARGE_CPU = 0.1
+GOAL_LARGE_REPORT = 25 << 20
+GOAL_LARGE_MEMORY = 1 << 30
+GOAL_FIRST_SCREEN = 3.0
+SMALL = 40
+# Past this a first screen counts as not shown.
+FIRST_SCREEN_LIMIT = 300
+
+
 def varied_reference(source, target, rng):
     with open(source) as data:
         lines = data.read().splitlines()
@@ -96,18 +123,70 @@ def varied_reference(source, target, rng):
         data.write("\n".join(out) + "\n")
 
 
-def generate(root, count, seed=1):
-    """A series file over `count` test folders below `root`; the tests as
-    (program, folder, arguments) for the loop."""
+def varied_parameters(path, rng):
+    """windrate's W and D of the folder at `path` varied within a third."""
+    with open(path) as parameters:
+        lines = parameters.read().splitlines()
+    for n, line in enumerate(lines):
+        fields = line.split()
+        if len(fields) == 2 and fields[0] in ("wfac", "dfac"):
+            lines[n] = "%s %.3f" % (fields[0], float(fields[1]) * rng.uniform(0.67, 1.33))
+    with open(path, "w") as parameters:
+        parameters.write("\n".join(lines) + "\n")
+
+
+def varied_measurements(path, rng):
+    """profrate's measured concentrations each varied by 15 %."""
+    with open(path, encoding="latin-1") as data:
+        lines = data.read().splitlines()
+    for n, line in enumerate(lines):
+        fields = line.rsplit(None, 1)
+        try:
+            value = float(fields[-1]) if len(fields) == 2 and "E" in fields[-1] else None
+        except ValueError:
+            value = None
+        if value is not None:
+            lines[n] = "%s   %.4E" % (fields[0], value * (1.0 + rng.gauss(0.0, 0.15)))
+    with open(path, "w", encoding="latin-1") as data:
+        data.write("\n".join(lines) + "\n")
+
+
+def varied_grid(path, factor):
+    """A peakrate case's concentration grid scaled by `factor`."""
+    with open(path) as grid:
+        text = grid.read()
+    head, data = text.split("\n*\n", 1)
+    body, tail = data.split("\n***", 1)
+    body = "\n".join(" ".join("%.1f" % (float(v) * factor) for v in line.split()) for line in body.splitlines())
+    with open(path, "w") as grid:
+        grid.write(head + "\n*\n" + body + "\n***" + tail)
+
+
+def vary(program, folder, rng):
+    """The folder's parameters and values made its own."""
+    if program == "windrate":
+        varied_parameters(os.path.join(folder, "vdi.TXT"), rng)
+    elif program == "profrate":
+        varied_measurements(os.path.join(folder, "D1-4-TR.TXT"), rng)
+    else:
+        for case in ("lee", "luv", "ohne"):
+            varied_grid(os.path.join(folder, case, "xx-j00s.dmna"), rng.uniform(0.8, 1.25))
+
+
+def generate(root, count, seed=1, programs=("windrate", "windrate", "profrate", "peakrate"), distinct=False):
+    """A series file over `count` test folders below `root`, the programs
+    in turn from `programs`, with `distinct` each folder's parameters
+    varied too; the tests as (program, folder, arguments) for the loop."""
     rng = random.Random(seed)
-    programs = ["windrate", "windrate", "profrate", "peakrate"]
     tests = []
     lines = ['title = "Benchmark"', "threshold = 66", ""]
     for n in range(count):
         program = programs[n % len(programs)]
-        folder = "runs/%s-%03d" % (program, n)
+        folder = "runs/%s-%04d" % (program, n)
         shutil.copytree(os.path.join(EXAMPLES, program), os.path.join(root, folder),
                         ignore=shutil.ignore_patterns("*.png", "*.py", "expected*"))
+        if distinct:
+            vary(program, os.path.join(root, folder), rng)
         arguments = []
         lines += ["[[test]]", 'program = "%s"' % program, 'folder = "%s"' % folder]
         if program == "windrate":
@@ -156,6 +235,57 @@ def rateplot_launcher(bin_dir, work):
     return folder
 
 
+def bootstrap_cost(bin_dir, root, jobs, rounds):
+    """(wall, CPU seconds) of each round of the judged series against its
+    baseline with --resamples 0 and with the default resamples, back to back."""
+    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries")]
+    judged = ["judged.toml", "-o", "judged", "--baseline", "basis", "--max-drop", "5", "-j", str(jobs), "--quiet"]
+    off, on = [], []
+    for _ in range(rounds):
+        for runs, extra in ((off, ["--resamples", "0"]), (on, [])):
+            wall, cpu, code = measure(rateseries + judged + extra, cwd=root)
+            if code not in (0, 1):
+                raise SystemExit("rateseries %s ended with %d" % (" ".join(judged + extra), code))
+            runs.append((wall, cpu))
+    return off, on
+
+
+def dense_cpu(bin_dir, work, rounds):
+    """CPU seconds (the fastest of `rounds`) of the intervals and the paired
+    differences of one windrate test of DENSE_POINTS reference points
+    against a baseline of the same points with other values."""
+    sys.path.insert(0, ROOT)
+    from rateplot import documents
+    from rateseries import bootstrap, sampling
+    folder = os.path.join(work, "dense")
+    shutil.copytree(os.path.join(EXAMPLES, "windrate"), folder, dirs_exist_ok=True)
+    parsed = []
+    for seed in (1, 2):
+        rng = random.Random(seed)
+        with open(os.path.join(folder, "vdi.dat"), "w") as data:
+            for n in range(DENSE_POINTS):
+                data.write("%6d %7.1f %7.1f %6.1f %7.3f %7.3f %7.3f\n" % (
+                    n + 1, -95.0 + 190.0 * (n % 997) / 997, -45.0 + 90.0 * (n % 89) / 89, 2.0 + 50.0 * (n % 101) / 101,
+                    0.9 * (1 + rng.gauss(0, 0.2)), rng.gauss(0, 0.05), rng.gauss(0, 0.03)))
+        document = subprocess.run([os.path.join(bin_dir, "windrate"), folder, "wind.dmna", "vdi.dat", "--json"],
+                                  stdout=subprocess.PIPE, check=True).stdout
+        parsed.append((document, documents.parse("dense", document, "windrate")))
+    earlier = os.path.join(work, "dense-basis.json")
+    with open(earlier, "wb") as out:
+        out.write(parsed[1][0])
+    import json
+    doc = json.loads(parsed[0][0])
+    job = sampling.Job(bootstrap.Settings(), 12345, earlier)
+    times = []
+    for _ in range(rounds):
+        facts = {"components": {c: None for c in "uvw"}}
+        start = time.process_time()
+        differences = sampling.add(facts, parsed[0][1], doc, None, job, "windrate")
+        times.append(time.process_time() - start)
+    assert differences and all(d["paired"] for d in differences.values())
+    return min(times), len(parsed[0][1].points)
+
+
 def judged_cost(bin_dir, root, jobs, rounds):
     """(wall, CPU seconds) of each round of the plain series and of the same
     series with criteria and a baseline, run back to back."""
@@ -180,6 +310,86 @@ def judged_cost(bin_dir, root, jobs, rounds):
     return plain_runs, judged_runs
 
 
+def measure_tree(command, cwd):
+    """(wall seconds, CPU seconds of every process started, CPU seconds the
+    caller's wait sees, peak memory of the largest process in bytes, exit
+    code): what rateseries leaves running past its exit is counted in the
+    first (this script reaps it) but not in the second."""
+    before = children_cpu()
+    start = time.monotonic()
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    wall = time.monotonic() - start
+    reap()
+    tree = children_cpu() - before
+    return wall, tree, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, process.returncode
+
+
+def first_screen(report):
+    """Seconds headless Chromium takes from opening `report` to a picture of
+    its first screen (None past FIRST_SCREEN_LIMIT)."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "rateseries"))
+    from browser import Browser
+    profile = tempfile.mkdtemp(prefix="rateseries-bench-chromium-")
+    browser = Browser(profile)
+    try:
+        browser.driver.set_page_load_timeout(FIRST_SCREEN_LIMIT)
+        start = time.monotonic()
+        try:
+            browser.driver.get("file://" + os.path.abspath(report))
+            browser.driver.get_screenshot_as_png()
+        except Exception:  # noqa: BLE001 - the page not shown in time
+            return None
+        return time.monotonic() - start
+    finally:
+        browser.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def large(bin_dir, work, count, jobs, options=()):
+    """The series of thousands: `count` distinct tests mixed and of each
+    program alone, and SMALL mixed ones for the first screen's reference,
+    rateseries run with `options` more."""
+    rateseries = [sys.executable, os.path.join(bin_dir, "rateseries"), "series.toml", "-j", str(jobs), "--quiet",
+                  *options]
+    print("%d distinct tests a series, -j %d, %d cores" % (count, jobs, os.cpu_count()))
+    print("%-10s %6s %9s %12s %14s %12s %12s %14s" % ("series", "tests", "wall (s)", "CPU/test (s)",
+                                                      "seen by caller", "report (MB)", "memory (MB)",
+                                                      "first screen (s)"))
+    results = {}
+    cases = [("mixed", SMALL, ("windrate", "windrate", "profrate", "peakrate")),
+             ("mixed", count, ("windrate", "windrate", "profrate", "peakrate"))]
+    cases += [(program, count, (program,)) for program in ("windrate", "profrate", "peakrate")]
+    for name, tests, programs in cases:
+        root = os.path.join(work, "%s-%d" % (name, tests))
+        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(root)
+        generate(root, tests, programs=programs, distinct=True)
+        wall, cpu, seen, memory, code = measure_tree(rateseries, root)
+        if code not in (0, 1):
+            raise SystemExit("rateseries ended with %d on the %s series" % (code, name))
+        report = os.path.join(root, "series-report", "report.html")
+        screen = first_screen(report) if name == "mixed" else None
+        size = os.path.getsize(report)
+        results[(name, tests)] = (cpu / tests, size, memory, screen)
+        print("%-10s %6d %9.1f %12.3f %14.3f %12.1f %12.0f %14s" % (
+            name, tests, wall, cpu / tests, seen / tests, size / 1e6, memory / 1e6,
+            "–" if name != "mixed" else "%.2f" % screen if screen is not None else "> %d" % FIRST_SCREEN_LIMIT))
+        shutil.rmtree(root, ignore_errors=True)
+    small_screen = results[("mixed", SMALL)][3]
+    _, size, _, screen = results[("mixed", count)]
+    memory = max(results[(name, tests)][2] for name, tests, _ in cases)
+    worst = max(results[(p, count)][0] for p in ("windrate", "profrate", "peakrate"))
+    goals = [("CPU a test of each program at most %.2f s" % GOAL_LARGE_CPU, worst <= GOAL_LARGE_CPU),
+             ("report.html at most %d MB" % (GOAL_LARGE_REPORT >> 20), size <= GOAL_LARGE_REPORT),
+             ("memory at most %d MB" % (GOAL_LARGE_MEMORY >> 20), memory <= GOAL_LARGE_MEMORY),
+             ("first screen within %.0fx that of %d tests" % (GOAL_FIRST_SCREEN, SMALL),
+              screen is not None and small_screen is not None and screen <= GOAL_FIRST_SCREEN * small_screen)]
+    for goal, met in goals:
+        print("%s: %s" % (goal, "met" if met else "NOT met"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tests", type=int, default=200)
@@ -187,6 +397,9 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--keep")
+    parser.add_argument("--large", type=int)
+    parser.add_argument("--option", action="append", default=[],
+                        help="one more argument of rateseries in the large series (--option=--resamples=0)")
     args = parser.parse_args()
     bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
     if not os.path.exists(os.path.join(bin_dir, "rateseries")):
@@ -197,6 +410,9 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="rateseries-bench-")
     os.makedirs(work, exist_ok=True)
     try:
+        if args.large:
+            large(bin_dir, work, args.large, args.j, args.option)
+            return
         root = os.path.join(work, "series")
         shutil.rmtree(root, ignore_errors=True)
         os.makedirs(root)
@@ -236,6 +452,20 @@ def main():
         print("criteria and baseline cost: wall %+.1f %% of the median (goal at most %+.0f %%): %s; CPU %+.1f %%" % (
             (judged / plain - 1) * 100, (GOAL_JUDGED_COST - 1) * 100,
             "met" if judged <= GOAL_JUDGED_COST * plain else "NOT met", (cpu - 1) * 100))
+
+        off_runs, on_runs = bootstrap_cost(bin_dir, root, args.j, args.rounds)
+        for what, runs in (("judged, --resamples 0", off_runs), ("judged, default resamples", on_runs)):
+            print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
+                                                    " ".join("%.1f" % c for _, c in runs)))
+        off = statistics.median(w for w, _ in off_runs)
+        on = statistics.median(w for w, _ in on_runs)
+        cpu = statistics.median(c for _, c in on_runs) / statistics.median(c for _, c in off_runs)
+        print("bootstrap cost: wall %.2f times the median without (goal at most %.1f): %s; CPU %.2f times" % (
+            on / off, GOAL_BOOTSTRAP_COST, "met" if on <= GOAL_BOOTSTRAP_COST * off else "NOT met", cpu))
+        seconds, points = dense_cpu(bin_dir, work, args.rounds)
+        print("one windrate test of %d compared points, intervals and paired differences: %.3f CPU s "
+              "(goal at most %.1f): %s" % (points, seconds, GOAL_BOOTSTRAP_CPU,
+                                           "met" if seconds <= GOAL_BOOTSTRAP_CPU else "NOT met"))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

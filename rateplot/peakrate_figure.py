@@ -1,11 +1,24 @@
 """peakrate's three building cases as bars of Cm/Cm0, with error bars from
 the deviation and the distance of the maximum written on each bar; in a
 series with criteria, each bounded case's [low, high] as dashed lines
-across its bar."""
+across its bar.
+
+A series draws one for each of its peakrate tests: a figure made by
+new_figure is refilled for each report, its frame fixed rather than laid
+out by a layout engine."""
+
+from matplotlib.figure import Figure
 
 from rateplot import documents, style
 
 BOUNDS_LABEL = "Kriterium"
+WIDTH, HEIGHT = 7, 5
+# The frame in figure fractions: room on the left for the tick labels and
+# the axis label, below for the case names, the axis label and a note,
+# above for the title's lines.
+LEFT, RIGHT = 0.08, 0.99
+BOTTOM, BOTTOM_WITH_NOTE = 0.095, 0.13
+TOP, TITLE_LINE = 0.94, 0.035
 
 
 def distance_label(case):
@@ -28,10 +41,18 @@ def _bounds(ax, names, bounds):
         ax.legend(loc="upper right", fontsize="small")
 
 
-def draw(report, heading=None, bounds=None):
-    """The figure; `bounds`: case name -> (low, high) to draw."""
-    figure = style.new_figure(7, 5)
-    ax = figure.subplots()
+def new_figure():
+    figure = Figure(figsize=(WIDTH, HEIGHT), dpi=style.DPI)
+    figure.add_subplot()
+    figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE)
+    return figure
+
+
+def fill(figure, report, heading=None, bounds=None):
+    """`figure` (new_figure()) drawn for `report`; `bounds`: case name ->
+    (low, high) to draw."""
+    (ax,) = figure.axes
+    style.clear(ax)
     # Cut and escaped like every name; placed by number, so two equal names stay two bars.
     names = [style.name(case.name, 12) for case in report.cases]
     ratios = [case.ratio if case.ratio is not None else 0.0 for case in report.cases]
@@ -44,6 +65,14 @@ def draw(report, heading=None, bounds=None):
     _bounds(ax, [case.name for case in report.cases], bounds or {})
     ax.set_ylabel("Maximum Cm/Cm0")
     ax.set_xlabel("Fall")
-    style.title(figure, heading, "Test %s: Konzentrationsmaxima der Gebäudefälle" % style.name(report.folder))
-    style.clipped_note(figure, report.clipped)
+    style.title(figure, heading, "Test %s: Konzentrationsmaxima der Gebäudefälle" % style.name(report.folder),
+                y=style.TITLE_Y)
+    figure.texts[0].set_text(style.clipped_text(report.clipped))
+    style.place(ax, LEFT, BOTTOM_WITH_NOTE if report.clipped else BOTTOM, RIGHT,
+                TOP - TITLE_LINE * (0 if heading is None else 1))
     return figure
+
+
+def draw(report, heading=None, bounds=None):
+    """The figure; `bounds`: case name -> (low, high) to draw."""
+    return fill(new_figure(), report, heading, bounds)

@@ -11,7 +11,12 @@ matplotlib.rcParams["svg.hashsalt"] = "rateplot"
 # Folder and file names are shown as they are, "$" included, never as formulas.
 matplotlib.rcParams["text.parse_math"] = False
 
+import functools  # noqa: E402
+
+from matplotlib import ticker  # noqa: E402
 from matplotlib.figure import Figure  # noqa: E402
+from matplotlib.font_manager import FontProperties  # noqa: E402
+from matplotlib.textpath import text_to_path  # noqa: E402
 
 from rateplot import rates  # noqa: E402
 from rateplot.messages import visible  # noqa: E402
@@ -37,6 +42,84 @@ def new_figure(width, height):
     return Figure(figsize=(width, height), dpi=DPI, layout="constrained")
 
 
+@functools.lru_cache(maxsize=4096)
+def _label_extent(text, size):
+    """(width, height) in points of a tick label of font size `size`."""
+    width, height, _ = text_to_path.get_text_width_height_descent(text, FontProperties(size=size), ismath=False)
+    return width, height
+
+
+class FittingLocator(ticker.AutoLocator):
+    """matplotlib's default ticks, but as many fewer as it takes for the
+    labels not to run together along their axis: between two ticks there
+    is room for half of each neighbour's label and a gap of GAP ems. Its
+    guess of the room a label needs (three ems) leaves a label such as
+    "−0.100" overlapping its neighbours on a narrow panel."""
+
+    GAP = 0.5
+
+    def __init__(self):
+        super().__init__()
+        # matplotlib asks several times a drawing (the minor ticks ask too): the answer for the last question.
+        self._last = None
+
+    def tick_values(self, vmin, vmax):
+        if self.axis is None:
+            return super().tick_values(vmin, vmax)
+        box = self.axis.axes.bbox
+        question = (vmin, vmax, box.width, box.height, self.axis.figure.dpi)
+        if self._last is not None and self._last[0] == question:
+            return self._last[1].copy()
+        most = int(max(1, min(self.axis.get_tick_space(), 9)))
+        for nbins in range(most, 0, -1):
+            self.set_params(nbins=nbins)
+            try:
+                ticks = super().tick_values(vmin, vmax)
+            finally:
+                self.set_params(nbins="auto")
+            if nbins == 1 or self._fits(ticks, vmin, vmax):
+                break
+        self._last = (question, ticks.copy())
+        return ticks
+
+    def _fits(self, ticks, vmin, vmax):
+        low, high = min(vmin, vmax), max(vmin, vmax)
+        slack = (high - low) * 1e-9
+        shown = [t for t in ticks if low - slack <= t <= high + slack]
+        if len(shown) < 2 or high <= low:
+            return True
+        axis = self.axis
+        size = FontProperties(size=matplotlib.rcParams["%stick.labelsize" % axis.axis_name]).get_size_in_points()
+        labels = axis.major.formatter.format_ticks(shown)
+        along = 0 if axis.axis_name == "x" else 1
+        extents = [_label_extent(label, size)[along] for label in labels]
+        box = axis.axes.bbox
+        length = (box.width if along == 0 else box.height) / axis.figure.dpi * 72
+        room = length * (shown[1] - shown[0]) / (high - low)
+        need = max((a + b) / 2 for a, b in zip(extents, extents[1:])) + self.GAP * size
+        return need <= room
+
+
+def clear(ax):
+    """Every artist drawn into `ax` removed and its limits left to the next
+    artists, its scales, locators and ticks kept: an axes refilled for the
+    next document, which costs a fraction of a new one (whose every tick is
+    made anew)."""
+    # A container only groups artists of the lists below (a bar's error bars are one of its own too).
+    ax.containers.clear()
+    for artist in [*ax.lines, *ax.patches, *ax.collections, *ax.texts, *ax.images]:
+        artist.remove()
+    if ax.get_legend() is not None:
+        ax.get_legend().remove()
+    ax.relim()
+    ax.set_autoscale_on(True)
+
+
+def place(ax, left, bottom, right, top):
+    """`ax` in the frame [left, right] × [bottom, top] of its figure."""
+    ax.set_position([left, bottom, right - left, top - bottom])
+
+
 def name(text, limit=40):
     """A folder or file name for a figure: control characters as visible
     escapes (an svg must stay valid XML), a long one cut in the middle, so
@@ -58,20 +141,35 @@ def percent(value, threshold=None):
     return rates.rate_text(value, threshold, decimals=0)
 
 
-def title(figure, heading, text):
-    """The figure's title; a --title heading goes on a line above it."""
-    figure.suptitle(text if heading is None else heading + "\n" + text)
+# Where the title of a figure of fixed frames stands: at the top edge, as
+# a layout engine would put it.
+TITLE_Y = 0.99
+
+
+def title(figure, heading, text, y=None):
+    """The figure's title; a --title heading goes on a line above it. At
+    `y` for a figure of fixed frames; without, where its layout engine puts it."""
+    figure.suptitle(text if heading is None else heading + "\n" + text, **({} if y is None else {"y": y}))
 
 
 # How many of the clipped fields a figure names; the count tells the rest.
 CLIPPED_SHOWN = 3
 
 
-def clipped_note(figure, clipped):
-    """A line under the figure naming the values the document gave beyond
-    what it can draw, each drawn at the nearer limit."""
+NOTE = dict(fontsize="small", color="#a50f15")
+
+
+def clipped_text(clipped):
+    """The line naming the values the document gave beyond what a figure
+    can draw, each drawn at the nearer limit; "" for none."""
     if not clipped:
-        return
+        return ""
     shown = ", ".join("%s = %s" % pair for pair in clipped[:CLIPPED_SHOWN])
     more = " und %d weitere" % (len(clipped) - CLIPPED_SHOWN) if len(clipped) > CLIPPED_SHOWN else ""
-    figure.supxlabel("Am Rand begrenzt gezeichnet: %s%s" % (shown, more), fontsize="small", color="#a50f15")
+    return "Am Rand begrenzt gezeichnet: %s%s" % (shown, more)
+
+
+def clipped_note(figure, clipped):
+    """clipped_text as a line under the figure, where there is one."""
+    if clipped:
+        figure.supxlabel(clipped_text(clipped), **NOTE)

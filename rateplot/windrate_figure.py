@@ -1,6 +1,17 @@
 """windrate's hit-rate test as three scatter panels, u, v and w: normalised
 model against reference, the 1:1 line and the hit region
-|w − v| ≤ max(W, D·|v|) shaded, hits and misses apart."""
+|w − v| ≤ max(W, D·|v|) shaded, hits and misses apart.
+
+A series draws thousands of these, so the figure is a Canvas whose artists
+are made once and refilled for each report (one collection per class of
+point), laid out by fixed margins rather than by a layout engine, which
+cost more than the drawing itself. A refilled canvas draws exactly what a
+new one draws."""
+
+import dataclasses
+
+import numpy
+from matplotlib.figure import Figure
 
 from rateplot import style
 from rateplot.documents import COMPONENTS
@@ -10,6 +21,15 @@ MISS_LABEL = "außerhalb der Toleranz"
 CLIPPED_LABEL = "am Rand begrenzt"
 BAND_LABEL = "Trefferbereich"
 IDENTITY_LABEL = "Modell = Referenz"
+EMPTY_TEXT = "keine verglichenen Werte"
+WIDTH, HEIGHT = 13, 4.7
+# The panels' frame in figure fractions: room on the left of each for its
+# tick labels (seven characters) and axis label, below for the tick labels
+# and axis label, above for the panels' titles and the title's lines.
+LEFT, RIGHT, WSPACE = 0.05, 0.985, 0.28
+BOTTOM, BOTTOM_WITH_NOTE = 0.11, 0.15
+TITLE_LINE = 0.05
+TOP_ROOM = 0.09
 
 
 def half_width(v, W, D):
@@ -41,7 +61,50 @@ def _limits(values):
     return low - pad, high + pad
 
 
-def _panel(ax, letter, index, report, threshold):
+@dataclasses.dataclass
+class Panel:
+    ax: object
+    band: object
+    identity: object
+    hits: object
+    misses: object
+    clipped: object
+    empty: object
+
+
+@dataclasses.dataclass
+class Canvas:
+    figure: Figure
+    panels: list
+    # The line under the panels naming the clipped values, empty for none.
+    note: object
+
+
+def _new_panel(ax):
+    band = ax.fill_between([0.0, 1.0], [0.0, 0.0], [0.0, 0.0], color=style.BAND, linewidth=0, label=BAND_LABEL)
+    identity, = ax.plot([0.0, 1.0], [0.0, 1.0], color="black", linewidth=0.8, label=IDENTITY_LABEL)
+    hits = ax.scatter([], [], label=HIT_LABEL, zorder=3, **style.HIT)
+    misses = ax.scatter([], [], label=MISS_LABEL, zorder=3, **style.MISS)
+    clipped = ax.scatter([], [], label=CLIPPED_LABEL, zorder=4, **style.CLIPPED)
+    empty = ax.text(0.5, 0.5, EMPTY_TEXT, transform=ax.transAxes, ha="center", va="center")
+    ax.set_aspect("equal")
+    for axis in (ax.xaxis, ax.yaxis):
+        axis.set_major_locator(style.FittingLocator())
+    return Panel(ax, band, identity, hits, misses, clipped, empty)
+
+
+def new_canvas():
+    figure = Figure(figsize=(WIDTH, HEIGHT), dpi=style.DPI)
+    panels = [_new_panel(ax) for ax in figure.subplots(1, 3)]
+    # Where the figure's x label would stand.
+    return Canvas(figure, panels, figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE))
+
+
+def _offsets(pairs):
+    return numpy.array(pairs, dtype=float).reshape(-1, 2)
+
+
+def _fill_panel(panel, letter, index, report, threshold, dense):
     hits, misses, clipped = [], [], []
     for point in report.points:
         hit = point.hit[index]
@@ -54,33 +117,44 @@ def _panel(ax, letter, index, report, threshold):
     low, high = _limits([value for pair in compared for value in pair])
 
     nodes = band_nodes(low, high, report.W, report.D)
-    ax.fill_between(nodes, [v - half_width(v, report.W, report.D) for v in nodes],
-                    [v + half_width(v, report.W, report.D) for v in nodes],
-                    color=style.BAND, linewidth=0, label=BAND_LABEL)
-    ax.plot([low, high], [low, high], color="black", linewidth=0.8, label=IDENTITY_LABEL)
-    ax.scatter([r for r, _ in hits], [m for _, m in hits], label=HIT_LABEL, zorder=3, **style.HIT)
-    ax.scatter([r for r, _ in misses], [m for _, m in misses], label=MISS_LABEL, zorder=3, **style.MISS)
-    if clipped:
-        ax.scatter([r for r, _ in clipped], [m for _, m in clipped], label=CLIPPED_LABEL, zorder=4, **style.CLIPPED)
-    if not compared:
-        ax.text(0.5, 0.5, "keine verglichenen Werte", transform=ax.transAxes, ha="center", va="center")
+    lower = [(v, v - half_width(v, report.W, report.D)) for v in nodes]
+    upper = [(v, v + half_width(v, report.W, report.D)) for v in reversed(nodes)]
+    panel.band.set_verts([lower + upper])
+    panel.identity.set_data([low, high], [low, high])
+    for collection, pairs in ((panel.hits, hits), (panel.misses, misses), (panel.clipped, clipped)):
+        collection.set_offsets(_offsets(pairs))
+        collection.set_rasterized(dense)
+    # The legend names a clipped mark only where there is one.
+    panel.clipped.set_label(CLIPPED_LABEL if clipped else "_" + CLIPPED_LABEL)
+    panel.empty.set_visible(not compared)
 
+    ax = panel.ax
     ax.set_xlim(low, high)
     ax.set_ylim(low, high)
-    ax.set_aspect("equal")
-    ax.set_title(panel_title(letter, report.components[letter], threshold))
+    # At a fixed height: placing it by the decorations costs a layout of every tick label.
+    ax.set_title(panel_title(letter, report.components[letter], threshold), y=1.0)
     ax.set_xlabel("Referenz %s (normiert)" % letter)
     ax.set_ylabel("Modell %s (normiert)" % letter)
 
 
-def draw(report, heading=None, threshold=None):
-    figure = style.new_figure(13, 4.7)
-    axes = figure.subplots(1, 3)
-    for index, (ax, letter) in enumerate(zip(axes, COMPONENTS)):
-        _panel(ax, letter, index, report, threshold)
-    axes[0].legend(loc="upper left", fontsize="small")
+def fill(canvas, report, heading=None, threshold=None, raster_limit=None):
+    """The canvas drawn for `report`, its figure returned; past
+    `raster_limit` points the point clouds become an image inside the
+    vector figure, which so stays a few hundred KB."""
+    figure = canvas.figure
+    dense = raster_limit is not None and len(report.points) > raster_limit
+    for index, (panel, letter) in enumerate(zip(canvas.panels, COMPONENTS)):
+        _fill_panel(panel, letter, index, report, threshold, dense)
+    canvas.panels[0].ax.legend(loc="upper left", fontsize="small")
     style.title(figure, heading, "Test %s (%s gegen %s): W = %s, D = %s" % (
         style.name(report.folder), style.name(report.wind_field), style.name(report.reference_data),
-        style.number(report.W), style.number(report.D)))
-    style.clipped_note(figure, report.clipped)
+        style.number(report.W), style.number(report.D)), y=style.TITLE_Y)
+    canvas.note.set_text(style.clipped_text(report.clipped))
+    lines = 1 if heading is None else 2
+    figure.subplots_adjust(left=LEFT, right=RIGHT, wspace=WSPACE, top=1 - TOP_ROOM - TITLE_LINE * (lines - 1),
+                           bottom=BOTTOM_WITH_NOTE if report.clipped else BOTTOM)
     return figure
+
+
+def draw(report, heading=None, threshold=None):
+    return fill(new_canvas(), report, heading, threshold)

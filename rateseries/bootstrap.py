@@ -56,6 +56,19 @@ def distribution(rng, n, resamples, statistic):
     return np.concatenate(blocks, axis=-1)
 
 
+def counted_distribution(rng, counts, resamples, statistic):
+    """statistic(drawn) for every resample of items of a few kinds, `counts`
+    of each: a resample drawn as how many items of each kind it holds, a
+    row of `drawn` each (multinomial, the same distribution as drawing the
+    items themselves, at a cost that does not grow with their number)."""
+    total = int(counts.sum())
+    shares = counts / total
+    rows = max(1, CELLS // max(len(counts), 1))
+    blocks = [statistic(rng.multinomial(total, shares, size=min(rows, resamples - start)))
+              for start in range(0, resamples, rows)]
+    return np.concatenate(blocks, axis=-1)
+
+
 def jackknife_indices(n):
     """The n leave-one-out samples of n items as an (n, n - 1) index matrix."""
     keep = ~np.eye(n, dtype=bool)

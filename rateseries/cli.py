@@ -261,6 +261,8 @@ def run(argv, programs_folder):
                 building.write("tests/%s.txt" % result.stem, result.text)
             if result.svg is not None:
                 building.write("tests/%s.svg" % result.stem, result.svg)
+        for path, svg in report.page_files(run_).items():
+            building.write(path, svg)
         building.write("report.html", report.render(run_, dates.shown(date)))
         building.write("junit.xml", junit.render(run_))
         building.write(summary_csv.FILE, summary_csv.render(run_))

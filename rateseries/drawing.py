@@ -10,9 +10,7 @@ import json
 
 import matplotlib
 
-from rateplot import documents, output, peakrate_figure, style, windrate_figure
-from rateplot.cli import FIGURES
-from rateplot import series_figure
+from rateplot import documents, output, peakrate_figure, profrate_figure, series_figure, style, windrate_figure
 from rateseries import comparison_figure, facts, sampling
 
 # The printed page (A4 within report.css's @page margins) in inches, less
@@ -33,10 +31,12 @@ def _svg(figure):
     return buffer.getvalue()
 
 
-def _rasterise(figure):
-    for ax in figure.axes:
-        for collection in ax.collections:
-            collection.set_rasterized(True)
+# The windrate figure of this process, refilled for each test: made once,
+# where the module is imported (on Linux in the fork server).
+_windrate = windrate_figure.new_canvas()
+# profrate's, one for each number of profiles met; peakrate's.
+_profrate = {}
+_peakrate = peakrate_figure.new_figure()
 
 
 def test_figure(name, document, judged, program, threshold=None, job=None):
@@ -51,13 +51,14 @@ def test_figure(name, document, judged, program, threshold=None, job=None):
     # The figure is labelled by the test's name, as the whole report is.
     renamed = dataclasses.replace(report, folder=name)
     if isinstance(report, documents.PeakrateReport):
-        figure = peakrate_figure.draw(renamed, bounds={b.figure: (b.low, b.high) for b in judged.bounds})
+        figure = peakrate_figure.fill(_peakrate, renamed, bounds={b.figure: (b.low, b.high) for b in judged.bounds})
     elif isinstance(report, documents.WindrateReport):
-        figure = windrate_figure.draw(renamed, threshold=threshold)
+        figure = windrate_figure.fill(_windrate, renamed, threshold=threshold, raster_limit=RASTER_LIMIT)
     else:
-        figure = FIGURES[type(report)](renamed)
-    if isinstance(report, documents.WindrateReport) and len(report.points) > RASTER_LIMIT:
-        _rasterise(figure)
+        count = profrate_figure.panels(report)
+        if count not in _profrate:
+            _profrate[count] = profrate_figure.new_figure(count)
+        figure = profrate_figure.fill(_profrate[count], renamed)
     doc = json.loads(document)
     found = facts.of(report, doc, judged.parameters)
     differences = sampling.add(found, report, doc, judged.parameters, job, program)
@@ -71,6 +72,7 @@ def _warm_up():
     figure = style.new_figure(2, 1)
     figure.subplots().set_title("Trefferquote")
     _svg(figure)
+    _svg(_windrate.figure)
 
 
 def printed_page_size(count):

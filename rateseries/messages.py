@@ -24,6 +24,7 @@ WRONG_TYPE = "{file}: {where}: \"{key}\" muss {kind} sein"
 BAD_THRESHOLD = "{file}: {where}: \"threshold\" muss zwischen 0 und 100 liegen"
 UNKNOWN_PROGRAM = "{file}: {where}: unbekanntes Programm \"{program}\" (windrate, profrate oder peakrate)"
 NO_MATCH = "{file}: {where}: kein Ordner passt zu \"{pattern}\""
+ONLY_SKIPPED = "{file}: {where}: kein Ordner passt zu \"{pattern}\" außer den übersprungenen: {skipped}"
 DUPLICATE_NAME = "{file}: {where}: der Name \"{name}\" kommt zweimal vor"
 BAD_NAME = "{file}: {where}: \"name\" darf nicht leer sein und keine Steuerzeichen enthalten"
 NO_TESTS = "{file}: keine Tests ([[test]] fehlt)"
@@ -95,7 +96,8 @@ OVERLAP_OUTPUT = "Ausgabeordner"
 OVERLAP_INPUTS = "Eingaben"
 
 ALL = [READ_FAILED, SYNTAX, NOT_UTF8, UNKNOWN_KEY, MISSING_KEY, WRONG_TYPE, BAD_THRESHOLD, UNKNOWN_PROGRAM,
-       NO_MATCH, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD, UNKNOWN_FIGURE, WRONG_PROGRAM,
+       NO_MATCH, ONLY_SKIPPED, DUPLICATE_NAME, BAD_NAME, BAD_EXPECT, BAD_EXPECT_CODE, NO_TESTS, NO_THRESHOLD,
+       UNKNOWN_FIGURE, WRONG_PROGRAM,
        WINDRATE_CRITERIA, UNKNOWN_PRESET, BAD_BOUND, BAD_RANGE, LOW_ABOVE_HIGH, OUT_OF_DOMAIN, BAD_PARAMETER,
        BAD_PARAMETER_RANGE, BAD_MARGIN, NOT_CONFIDENCE, PROGRAM_MISSING, PROGRAMS_UNKNOWN,
        OUTPUT_IS_FILE, OUTPUT_NOT_REPORT, OUTPUT_FOREIGN, OUTPUT_IS_INPUT, WRITE_FAILED, NO_FIGURE_WORKER,

@@ -75,10 +75,6 @@ def written(folder):
     return files
 
 
-def is_report(folder):
-    return written(folder) is not None
-
-
 def is_written_report(folder):
     """Whether `folder` is a report rateseries wrote: its manifest lists its
     summary.json and report.html, and every file it lists is there (a copy

@@ -71,6 +71,40 @@ def _start_server_quietly():
         os.close(saved)
 
 
+# The pools of this process that use the fork server: the last one to end stops it.
+_pools_on_server = 0
+_server_lock = threading.Lock()
+
+
+def _server_taken():
+    global _pools_on_server
+    with _server_lock:
+        _pools_on_server += 1
+
+
+def _stop_server():
+    """Ends the fork server and waits for it, once the workers it forked
+    have ended: it would otherwise outlive rateseries, and a caller that
+    counts what rateseries cost would miss the server's time and, as the
+    server reaps them, every worker's; so too the resource tracker the
+    server starts. multiprocessing names this step only privately; where it
+    is not there they end with the process."""
+    global _pools_on_server
+    from multiprocessing import forkserver, resource_tracker
+    with _server_lock:
+        _pools_on_server -= 1
+        if _pools_on_server > 0:
+            return
+        # The server first: it holds the resource tracker's pipe open too.
+        for module, name in ((forkserver, "_forkserver"), (resource_tracker, "_resource_tracker")):
+            stop = getattr(getattr(module, name, None), "_stop", None)
+            if stop is not None:
+                try:
+                    stop()
+                except (OSError, ChildProcessError):  # already ended
+                    pass
+
+
 def _serve(conn):
     # Ctrl-C reaches the whole process group; the main process ends the workers.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
@@ -133,8 +167,11 @@ class Pool:
         self._lock = threading.Lock()
         self._ended = False
         self._cannot_start = None
+        self._context = None
         try:
             self._context = _context()
+            if self._context.get_start_method() == "forkserver":
+                _server_taken()
         except Exception as e:  # noqa: BLE001 - whatever stops the fork server stops every worker
             self._cannot_start = _reason(e)
         self._thread = threading.Thread(target=self._dispatch, daemon=True)
@@ -237,3 +274,5 @@ class Pool:
             future = self._jobs.get_nowait()[0]
             if future.set_running_or_notify_cancel():
                 future.set_exception(self._end_reason())
+        if self._context is not None and self._context.get_start_method() == "forkserver":
+            _stop_server()

@@ -1,7 +1,14 @@
 """report.html: one self-contained file for the reviewer, rendered with
 Jinja2 from the templates beside this module, autoescaping on for every
 template. The figures go in as inline SVG, each with its ids prefixed so
-that several in one page cannot collide."""
+that several in one page cannot collide.
+
+A long series (more than LONG_SERIES tests) would make a page of a hundred
+megabytes that a browser takes minutes to show: there each test's figure
+is shown from its file in tests/ (the summary's and comparison's pages
+from theirs in figures/), loaded as it scrolls into view (and for print),
+and a collapsed text report is linked to its file there rather than held
+twice; the page needs its folder then, which it lies in."""
 
 import decimal
 import re
@@ -19,6 +26,8 @@ TEMPLATES = Path(__file__).resolve().parent / "templates"
 COLLAPSE_LINES = 30
 LISTING_HEAD = 800
 LISTING_TAIL = 200
+# Past this many tests a series' report shows figures and long text reports from their files.
+LONG_SERIES = 100
 # A shown line is cut here: so the page stays bounded in bytes too (a 30 MB
 # line of output stays some hundred bytes of it). The programs' own lines
 # are a few dozen characters.
@@ -33,6 +42,8 @@ CHECK_WORDS = {True: ("✔", "erfüllt"), False: ("✘", "verfehlt")}
 _CSS_PLAIN = re.compile(r"[A-Za-z0-9 ,.:;!?()_+-]")
 
 _ID = re.compile(r'\bid="([^"]+)"')
+# The size an SVG of matplotlib's gives itself, in points.
+_SIZE = re.compile(rb'<svg[^>]*?\swidth="([0-9.]+)pt"\s+height="([0-9.]+)pt"')
 _REFERENCE = re.compile(r'(url\(#|href="#)([^)"]+)')
 
 
@@ -43,6 +54,42 @@ def inline_svg(data, prefix):
     text = _ID.sub(lambda m: 'id="%s-%s"' % (prefix, m.group(1)), text)
     text = _REFERENCE.sub(lambda m: "%s%s-%s" % (m.group(1), prefix, m.group(2)), text)
     return Markup(text)
+
+
+def lazy_image(src, svg, alt):
+    """An <img> of the SVG file `src` (whose bytes are `svg`), loaded as it
+    scrolls into view and for print, with its size, so that the page keeps
+    its place before it loads."""
+    match = _SIZE.search(svg[:2000])
+    size = Markup(' width="%d" height="%d"') % tuple(round(float(v) * 4 / 3) for v in match.groups()) if match else ""
+    return Markup('<img src="%s" loading="lazy" alt="%s"%s>') % (src, alt, size)
+
+
+def long_series(run):
+    return len(run.results) > LONG_SERIES
+
+
+def page_files(run):
+    """The summary and comparison figures' pages that a long series' report
+    shows from files of its own: {path in the report: SVG}; none otherwise."""
+    if not long_series(run):
+        return {}
+    files = {_page_file("summary", n, len(run.summary_svgs)): svg for n, svg in enumerate(run.summary_svgs, 1)}
+    files.update((_page_file("comparison", n, len(run.comparison_svgs)), svg)
+                 for n, svg in enumerate(run.comparison_svgs, 1))
+    return files
+
+
+def _page_file(kind, number, count):
+    # At least two digits, as many as the last page needs: the files sort in page order.
+    return "figures/%s-%0*d.svg" % (kind, max(2, len(str(count))), number)
+
+
+def _pages(svgs, kind, prefix, long, alt):
+    if long:
+        return [lazy_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
+                for n, svg in enumerate(svgs, 1)]
+    return [inline_svg(svg, "%s%d" % (prefix, n)) for n, svg in enumerate(svgs, 1)]
 
 
 def css_string(text):
@@ -130,7 +177,7 @@ def text_report(result):
         notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
     note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
     return {"text": "\n".join(shown), "lines": total, "note": note,
-            "collapsed": len(lines) > COLLAPSE_LINES or note is not None}
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None}
 
 
 def _interval(result, figure):
@@ -179,7 +226,17 @@ def _literature(result):
     return [{"preset": p, "source": criteria.LITERATURE[p]} for p in presets]
 
 
-def _test_view(result, compared):
+def _figure(result, long):
+    if long:
+        return lazy_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
+    return inline_svg(result.svg, "f%d" % result.number)
+
+
+def _test_view(result, compared, long):
+    report = text_report(result)
+    if long and report is not None and report["collapsed"]:
+        report["file"] = "tests/%s.txt" % result.stem
+    figure = result.svg is not None
     return {
         **comparison_view.test(result, compared),
         "anchor": "test-%d" % result.number,
@@ -198,8 +255,8 @@ def _test_view(result, compared):
         "checks": _checks_view(result),
         "literature": _literature(result),
         "overview_cells": judged_cells(result),
-        "figure": inline_svg(result.svg, "f%d" % result.number) if result.svg is not None else None,
-        "report": text_report(result),
+        "figure": _figure(result, long) if figure else None,
+        "report": report,
         "report_anchor": "report-%d" % result.number,
         "weak": nullmodel.weak_text(result),
         "null_cells": null_cells(result.figures, result.test.threshold)
@@ -236,11 +293,12 @@ def _identity_view(identity, results):
 
 def render(run, date_shown):
     counts = run.counts
+    long = long_series(run)
     comparison = comparison_view.page(run)
     if comparison["baseline"] is not None:
-        comparison["baseline"]["pages"] = [inline_svg(svg, "c%d" % n)
-                                           for n, svg in enumerate(comparison["baseline"]["pages"], 1)]
-    tests = [_test_view(r, run.baseline is not None) for r in run.results]
+        comparison["baseline"]["pages"] = _pages(comparison["baseline"]["pages"], "comparison", "c", long,
+                                                 "Trefferquoten gegen die Basis")
+    tests = [_test_view(r, run.baseline is not None, long) for r in run.results]
     page = environment().get_template("report.html").render(
         title=messages.visible(run.title),
         date=date_shown,
@@ -252,8 +310,9 @@ def render(run, date_shown):
         total=len(run.results),
         words=verdicts.WORDS,
         tests=tests,
+        long=long,
         appendix=any(t["report"] or t["inputs"] for t in tests),
-        summary_pages=[inline_svg(svg, "s%d" % n) for n, svg in enumerate(run.summary_svgs, 1)],
+        summary_pages=_pages(run.summary_svgs, "summary", "s", long, "Trefferquoten der windrate-Tests"),
         exit_code=run.exit_code,
         skipped=[messages.skipped_text(s) for s in run.skipped],
         **comparison,

@@ -191,6 +191,9 @@ def _folders(base, pattern, check, own_output):
             continue
         written = match if os.path.isabs(pattern) else match[len(prefix):]
         matches.append((folder, _matched_name(written, pattern)))
+    if not matches and skipped:
+        check.fail(messages.ONLY_SKIPPED, at="folder", pattern=messages.visible(pattern), skipped="; ".join(
+            "%s (%s)" % (messages.shown(folder), messages.SKIP_REASONS[reason]) for folder, reason in sorted(skipped)))
     if not matches:
         check.fail(messages.NO_MATCH, at="folder", pattern=messages.visible(pattern))
     return sorted(matches), sorted(skipped)

@@ -16,6 +16,11 @@ from rateplot.documents import COMPONENTS
 from rateseries import bootstrap
 
 KINDS = 3  # a component not compared, a hit, a miss
+# Past this many points a resample is drawn as its counts of each kind, not
+# point by point: the same distribution, at a cost that does not grow with
+# the points (100,000 points drawn one by one took 10 CPU seconds). Below
+# it the draws are scipy.stats.bootstrap's own.
+COUNTED = 20000
 
 
 def _kinds(report):
@@ -59,7 +64,11 @@ def _sample(kinds, runs, rng, resamples):
         return _rates(hits, compared, drawn.T.astype(float))
 
     estimate = _rates(hits, compared, counts[:, None])[:, 0]
-    values = bootstrap.distribution(rng, len(items), resamples, rates_of)
+    if len(items) > COUNTED:
+        values = bootstrap.counted_distribution(rng, counts, resamples,
+                                                lambda drawn: _rates(hits, compared, drawn.T.astype(float)))
+    else:
+        values = bootstrap.distribution(rng, len(items), resamples, rates_of)
     # Leaving out one item of each kind: the counts less one in its column.
     left_out = _rates(hits, compared, counts[:, None] - np.eye(used))
     return estimate, values, (left_out, counts)

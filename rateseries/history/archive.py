@@ -23,14 +23,15 @@ def refresh(history, shown):
     """index.json, history.html and history.json of every record, until no record came in while they were written."""
     written = None
     while True:
-        found, unreadable = records.read(history)
-        ids = [r.id for r in found]
-        if ids == written:
+        listed = records.names(history)
+        if listed == written:
             return
+        found, unreadable = records.read(history)
         files.write(history / index.INDEX, index.render(found))
         if found:
             write_views(history, shown, found, unreadable)
-        written = ids
+        written = [r.id for r in found] + unreadable
+        written.sort()
 
 
 def add(history, shown, date, summary, documents):

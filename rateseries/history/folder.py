@@ -31,8 +31,9 @@ def _overlap(a, b):
 
 
 def check(given, output_folder, output_shown, inputs):
-    """The history folder `given` as an absolute path; one Failure for one
-    that cannot serve. `inputs`: (path, name as the series file gives it) each."""
+    """The history folder `given` as a Path (as given, so that a failure to
+    write it names it so); one Failure for one that cannot serve. `inputs`:
+    (path, name as the series file gives it) each."""
     if os.fsdecode(given) == "":
         raise messages.Failure(messages.USAGE_LINE.format(message=messages.MISSING_ARGUMENT.format(
             option="--history")))
@@ -55,4 +56,4 @@ def check(given, output_folder, output_shown, inputs):
         raise messages.Failure(messages.WRITE_FAILED.format(path=name, reason=e.strerror or e)) from None
     if (path / records.RUNS).exists() and not (path / records.RUNS).is_dir():
         raise messages.Failure(messages.OUTPUT_IS_FILE.format(path=shown(Path(given) / records.RUNS)))
-    return path
+    return Path(given)

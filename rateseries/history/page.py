@@ -80,5 +80,6 @@ def render(timeline, shown_folder, unreadable=()):
         tests=_tests(timeline, names),
         symbols=[(v, report.SYMBOLS[v], verdicts.WORDS[v]) for v in verdicts.ALL],
         unreadable=list(unreadable),
+        dot=sparkline.dot_radius(len(columns)),
     )
     return page.encode("utf-8")

@@ -11,7 +11,6 @@ import re
 import shutil
 import tempfile
 from dataclasses import dataclass
-from datetime import datetime
 from pathlib import Path
 
 from rateseries import messages, output, regular
@@ -28,7 +27,7 @@ HASH_DIGITS = 12
 class Record:
     id: str
     folder: Path
-    summary: dict  # its summary.json, as the run wrote it
+    summary: dict  # its summary.json, of its tests what the history reads (_entry)
 
 
 def record_id(date, summary):
@@ -89,13 +88,22 @@ def add(history, date, summary, documents):
             shutil.rmtree(temporary, ignore_errors=True)
 
 
-def date_of(record_id_):
-    """The UTC date of a record's id."""
-    return datetime.strptime(record_id_[:16], "%Y%m%dT%H%M%SZ")
+def _entry(test):
+    """What the history reads of a test's entry in summary.json: a record of
+    200 tests is some hundred kilobytes of JSON, and a history holds hundreds."""
+    figures = test.get("figures")
+    kept = {key: test.get(key) for key in ("name", "program", "verdict", "checks", "inputs", "document")}
+    kept["figures"] = {"intervals": figures.get("intervals")} if isinstance(figures, dict) else None
+    comparison = test.get("baseline")
+    changes = comparison.get("changes") if isinstance(comparison, dict) else None
+    kept["baseline"] = {"changes": {f: {"significant": c.get("significant")} for f, c in changes.items()
+                                    if isinstance(c, dict)}} if isinstance(changes, dict) else None
+    return kept
 
 
 def _summary(folder):
-    """The record's summary.json as a dict, or None where it is none of rateseries."""
+    """The record's summary.json as a dict (of its tests what the history
+    reads), or None where it is none of rateseries."""
     try:
         doc = json.loads(regular.read_bytes(folder / output.MARK).decode("utf-8"))
     except (OSError, ValueError, UnicodeDecodeError, RecursionError):
@@ -103,7 +111,20 @@ def _summary(folder):
     if not (isinstance(doc, dict) and doc.get("program") == "rateseries" and isinstance(doc.get("tests"), list)
             and all(isinstance(t, dict) and isinstance(t.get("name"), str) for t in doc["tests"])):
         return None
+    doc["tests"] = [_entry(t) for t in doc["tests"]]
     return doc
+
+
+def names(history):
+    """The names in runs/ that are records' (or look like one), sorted."""
+    runs = Path(history) / RUNS
+    try:
+        return sorted(name for name in os.listdir(runs) if ID.fullmatch(name))
+    except FileNotFoundError:
+        return []
+    except OSError as e:
+        raise messages.Failure(messages.READ_FAILED.format(file=messages.shown(os.fsdecode(runs)),
+                                                           reason=e.strerror or e)) from None
 
 
 def read(history):
@@ -112,16 +133,7 @@ def read(history):
     Hidden names (a record being made) and others are no records."""
     runs = Path(history) / RUNS
     records, unreadable = [], []
-    try:
-        names = sorted(os.listdir(runs))
-    except FileNotFoundError:
-        return [], []
-    except OSError as e:
-        raise messages.Failure(messages.READ_FAILED.format(file=messages.shown(os.fsdecode(runs)),
-                                                           reason=e.strerror or e)) from None
-    for name in names:
-        if not ID.fullmatch(name):
-            continue
+    for name in names(history):
         summary = _summary(runs / name)
         if summary is None:
             unreadable.append(name)

@@ -27,6 +27,6 @@ def show(given, target=None, pattern=None, last=None):
         if runs == real or runs in real.parents:
             raise messages.Failure(messages.HISTORY_OVERLAPS.format(path=shown, what=messages.OVERLAP_OUTPUT,
                                                                     other=folder.shown(target)))
-        target = real
+        target = Path(target)
     archive.write_views(history, shown, found, unreadable, target, pattern, last)
     return messages.PASSED

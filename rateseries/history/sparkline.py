@@ -13,6 +13,13 @@ TOP, BOTTOM = 15, 68  # the values' y; the verdict's marks above, the reference'
 PAD = 0.06  # of the range, above and below the values
 
 
+def dot_radius(count):
+    """The radius of the dot on each run: as large as reads, at most a third of the runs' distance."""
+    if count < 2:
+        return 4
+    return max(1, min(4, (RIGHT - LEFT) // (3 * (count - 1))))
+
+
 def _finite(value):
     return value is not None and value == value and abs(value) != float("inf")
 
@@ -97,7 +104,7 @@ def _band(line, scale):
 def _bound(line, scale, key):
     """The criterion's bound (min or max) as steps: a level across each run
     that has it, joined where it stays the same."""
-    parts, last = [], None
+    levels, last = [], None  # [x0, y, x1] each
     half = scale.half()
     for n, p in enumerate(line.points):
         value = getattr(p, key) if p is not None else None
@@ -106,12 +113,12 @@ def _bound(line, scale, key):
             continue
         y = scale.y(value)
         x0, x1 = max(LEFT - half, scale.x(n) - half), scale.x(n) + half
-        if last is not None and last == (n - 1, y):
-            parts[-1] = parts[-1].rsplit("H", 1)[0] + "H%d" % x1
+        if last == (n - 1, y):
+            levels[-1][2] = x1
         else:
-            parts.append("M%d %dH%d" % (x0, y, x1))
+            levels.append([x0, y, x1])
         last = (n, y)
-    return "".join(parts)
+    return "".join("M%d %dH%d" % tuple(level) for level in levels)
 
 
 def _label(value):

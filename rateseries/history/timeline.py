@@ -65,10 +65,14 @@ def _number(value):
     return float(value) if isinstance(value, (int, float)) and not isinstance(value, bool) else None
 
 
-def _interval(entry, figure):
+def _intervals(entry):
     figures = entry.get("figures")
     intervals = figures.get("intervals") if isinstance(figures, dict) else None
-    found = intervals.get(figure) if isinstance(intervals, dict) else None
+    return intervals if isinstance(intervals, dict) else {}
+
+
+def _interval(intervals, figure):
+    found = intervals.get(figure)
     if not isinstance(found, dict):
         return None, None
     return _number(found.get("low")), _number(found.get("high"))
@@ -78,12 +82,13 @@ def _judged(entry):
     """figure -> Point of every check of a test's entry in summary.json."""
     points = {}
     checks = entry.get("checks")
+    intervals = _intervals(entry)
+    verdict = entry.get("verdict")
     for check in checks if isinstance(checks, list) else []:
         if isinstance(check, dict) and isinstance(check.get("figure"), str):
-            low, high = _interval(entry, check["figure"])
+            low, high = _interval(intervals, check["figure"])
             points.setdefault(check["figure"], Point(_number(check.get("value")), low, high,
-                                                     _number(check.get("min")), _number(check.get("max")),
-                                                     entry.get("verdict")))
+                                                     _number(check.get("min")), _number(check.get("max")), verdict))
     return points
 
 
@@ -129,16 +134,17 @@ def _changed(before, after):
 def _test(name, records, entries, significant, start):
     present = [(n, e[name]) for n, e in enumerate(entries) if name in e]
     program = present[-1][1].get("program")
+    judged = {n: _judged(entry) for n, entry in present}
     figures = {}
-    for _, entry in reversed(present):
-        for figure in _judged(entry):
+    for n, _ in reversed(present):
+        for figure in judged[n]:
             figures.setdefault(figure, None)
     test = TestLine(name, program, [e[name].get("verdict") if name in e else None for e in entries],
                     [Line(f, [None] * len(entries)) for f in figures])
     lines = {line.figure: line for line in test.lines}
     earlier = None
     for n, entry in present:
-        for figure, point in _judged(entry).items():
+        for figure, point in judged[n].items():
             lines[figure].points[n] = point
         if earlier is not None:
             m, before = earlier

@@ -2,17 +2,20 @@
 programs' documents (the examples and generated folders) and against the
 numbers of the same runs' text reports."""
 
+import dataclasses
+import io
 import json
 import re
 import unittest
 
 import numpy
 import support
+from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.collections import PolyCollection
 from matplotlib.container import BarContainer
 from matplotlib.patches import StepPatch
 
-from rateplot import documents, peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
+from rateplot import documents, output, peakrate_figure, profrate_figure, series, series_figure, style, windrate_figure
 
 SEEDS = range(1, 61)
 WINDRATE_CASES = [("example", support.example_document("windrate"), support.example_report_text("windrate"))] + [
@@ -30,7 +33,8 @@ def by_label(artists, label):
 
 
 def suptitle(figure):
-    (text,) = figure.texts
+    # The figure's only text with words, where there is no note of clipped values under it.
+    (text,) = [t for t in figure.texts if t.get_text()]
     return text.get_text()
 
 
@@ -176,6 +180,106 @@ class PeakrateFigure(FigureTest):
         self.assertEqual(segments, [(1, 2.0, 1, 2.0), (1, 3.2, 1, 3.2), (2, 1.0, 2, 1.0),
                                     (2, documents.AXIS_LIMIT, 2, documents.AXIS_LIMIT)])
         self.assertEqual([t.get_text() for t in ax.get_legend().get_texts()], [peakrate_figure.BOUNDS_LABEL])
+
+
+def svg(figure):
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"])
+    return buffer.getvalue()
+
+
+def clipped_windrate():
+    """The example's document with a reference beyond the axis: a clipped mark and the note under the figure."""
+    doc = json.loads(support.example_document("windrate"))
+    doc["points"][3]["reference"][0] = 1.75e308
+    return json.dumps(doc).encode()
+
+
+class RefilledFigures(unittest.TestCase):
+    """A series draws each program's tests on one figure per worker: refilled
+    after any other document, in any of the ways it can be drawn (a title,
+    a threshold, point clouds as an image, criteria's bounds, a clipped
+    value's note), it draws to the byte what a new figure draws."""
+
+    def check(self, cases, new, fill):
+        figures = {}
+        for n, (name, document, options) in enumerate(cases):
+            report = support.report_of(document)
+            with self.subTest(name, **options):
+                kind = new(report)
+                if kind not in figures:
+                    figures[kind] = new.make(kind)
+                self.assertEqual(svg(fill(figures[kind], report, **options)),
+                                 svg(fill(new.make(kind), report, **options)))
+
+    @staticmethod
+    def kinds(make, kind=lambda report: None):
+        kind.make = make
+        return kind
+
+    def test_windrate(self):
+        documents_ = [document for _, document, _ in WINDRATE_CASES[:12]]
+        documents_[4] = documents_[9] = clipped_windrate()
+        cases = [("case %d" % n, document, dict(heading="Reihe" if n % 3 == 0 else None,
+                                                threshold=66.5 if n % 2 else None,
+                                                raster_limit=50 if n % 4 == 1 else None))
+                 for n, document in enumerate(documents_)]
+        self.check(cases, self.kinds(lambda _: windrate_figure.new_canvas()), windrate_figure.fill)
+
+    def test_profrate(self):
+        cases = [(name, document, dict(heading="Reihe" if n % 3 == 0 else None))
+                 for n, (name, document) in enumerate(PROFRATE_CASES[:12])]
+        self.check(cases, self.kinds(profrate_figure.new_figure, profrate_figure.panels), profrate_figure.fill)
+
+    def test_peakrate(self):
+        cases = [(name, document, dict(heading="Reihe" if n % 3 == 0 else None,
+                                       bounds={"lee": (2.0, 3.2)} if n % 2 else None))
+                 for n, (name, document, _) in enumerate(PEAKRATE_CASES[:12])]
+        self.check(cases, self.kinds(lambda _: peakrate_figure.new_figure()), peakrate_figure.fill)
+
+
+def overlapping(boxes, along):
+    """The pairs of neighbouring boxes (sorted along x or y) that overlap there."""
+    start, end = ("x0", "x1") if along == "x" else ("y0", "y1")
+    boxes = sorted(boxes, key=lambda b: getattr(b, start))
+    return [(a, b) for a, b in zip(boxes, boxes[1:]) if getattr(b, start) < getattr(a, end)]
+
+
+class TickLabels(unittest.TestCase):
+    # (lowest, highest) value of the v panel: small spans about 0 and away from it, wide ones, huge ones.
+    SPANS = [(-0.1, 0.075), (-0.105, 0.078), (0.0, 0.001), (-1e-6, 1e-6), (0.4999, 0.5003), (-1.5, 1.5),
+             (-12.5, 37.0), (1234.5, 1236.5), (-70000.0, 80000.0), (1e6, 5e6), (-3e12, 1e12), (1e-300, 3e-300)]
+
+    def report(self, low, high):
+        """The example's report with its v values spread evenly over [low, high]."""
+        report = support.report_of(support.example_document("windrate"))
+        count = len(report.points)
+        points = []
+        for n, point in enumerate(report.points):
+            v = low + (high - low) * n / (count - 1)
+            points.append(dataclasses.replace(point, reference=(point.reference[0], v, point.reference[2]),
+                                              model=(point.model[0], v, point.model[2]), hit=(True, True, True)))
+        return dataclasses.replace(report, points=points)
+
+    def test_no_two_labels_of_an_axis_overlap(self):
+        for low, high in self.SPANS:
+            with self.subTest(low=low, high=high):
+                figure = windrate_figure.draw(self.report(low, high))
+                canvas = FigureCanvasAgg(figure)
+                canvas.draw()
+                renderer = canvas.get_renderer()
+                for ax in figure.axes:
+                    for axis, along in ((ax.xaxis, "x"), (ax.yaxis, "y")):
+                        shown = [t for t in axis.get_ticklabels() if t.get_visible() and t.get_text()]
+                        self.assertGreaterEqual(len(shown), 2, [t.get_text() for t in axis.get_ticklabels()])
+                        boxes = [t.get_window_extent(renderer) for t in shown]
+                        self.assertEqual(overlapping(boxes, along), [], [t.get_text() for t in shown])
+                # Nor the y labels of a panel with the panel on its left.
+                for left, right in zip(figure.axes, figure.axes[1:]):
+                    edge = left.get_window_extent(renderer).x1
+                    for label in right.yaxis.get_ticklabels():
+                        if label.get_visible() and label.get_text():
+                            self.assertGreater(label.get_window_extent(renderer).x0, edge, label.get_text())
 
 
 class SeriesFigure(unittest.TestCase):

@@ -9,91 +9,24 @@ there), and printing gives a page per test that starts with its name."""
 import base64
 import io
 import json
-import os
 import shutil
-import subprocess
 import tempfile
-import time
 import unicodedata
 import unittest
-from pathlib import Path
 
 import pypdf
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common import utils
 from selenium.webdriver.common.by import By
 
 import support
+from browser import Browser
 from support import test_table, windrate_table
 
 from rateseries import criteria, names  # noqa: E402
 
-CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or "/usr/bin/chromedriver"
-CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
-FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--window-size=1280,900"]
 # The title as markup, as a CSS string (the margin boxes') and as text would each take it apart.
 TITLE = 'Verifikation <Modell> & "Co" \\ 2'
 WORDS = {"passed": "bestanden", "below_threshold": "unter der Schwelle", "criteria_missed": "Kriterium verfehlt",
          "no_values": "keine Werte", "not_judged": "nicht bewertet", "failed": "Fehler"}
-
-
-class LoopbackService(Service):
-    """The driver addressed as 127.0.0.1 rather than by the name localhost,
-    which a minimal machine without a hosts file cannot resolve."""
-
-    @property
-    def service_url(self):
-        return "http://127.0.0.1:%d" % self.port
-
-    def is_connectable(self):
-        return utils.is_connectable(self.port, "127.0.0.1")
-
-
-class Browser:
-    """Headless Chromium with the driver attached to its DevTools on
-    127.0.0.1. Chromium is started here, not by the driver, since the driver
-    would reach a browser it started by the name localhost."""
-
-    def __init__(self, profile):
-        flags = FLAGS + ["--user-data-dir=" + profile, "--remote-debugging-port=0"]
-        if os.geteuid() == 0:
-            # Chromium's sandbox refuses to run as root.
-            flags.append("--no-sandbox")
-        self.process = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            port = self._devtools_port(Path(profile) / "DevToolsActivePort")
-            options = webdriver.ChromeOptions()
-            options.debugger_address = "127.0.0.1:%d" % port
-            options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-            self.driver = webdriver.Chrome(service=LoopbackService(CHROMEDRIVER), options=options)
-        except BaseException:
-            self.process.kill()
-            self.process.wait()
-            raise
-
-    def _devtools_port(self, announced, seconds=support.HANG):
-        # Chromium writes the port it listens on as the first line of this file.
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError("chromium ended with %d before it listened" % self.process.returncode)
-            lines = announced.read_text().splitlines() if announced.exists() else []
-            if lines and lines[0].isdigit():
-                return int(lines[0])
-            time.sleep(0.05)
-        raise RuntimeError("chromium announced no DevTools port within %d s" % seconds)
-
-    def quit(self):
-        self.driver.quit()
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 def margin(title, number, count):
@@ -307,6 +240,27 @@ class Report(BrowserCase):
         paper = " ".join(" ".join(pages[appendix:]).split())
         for line in (text[2], text[60], text[-5]):
             self.assertIn(" ".join(line.split()), paper)
+
+
+class Skipped(BrowserCase):
+    """A folder a pattern left out, named in the report's header."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.series = support.SeriesFolder()
+        cls.series.copy_example("peakrate", "peak-a")
+        cls.series.write(test_table("peakrate", "peak-a"), "first.toml")
+        code, _, err = support.run(["first.toml", "--quiet", "-o", "peak-bericht"], cwd=cls.series.root)
+        assert code == 0, err
+        cls.series.write(test_table("peakrate", "peak-*"))
+        code, _, err = support.run(["series.toml", "--quiet"], cwd=cls.series.root)
+        assert code == 0, err
+        cls.open_report(cls.series.root / "series-report")
+
+    def test_the_header_names_what_the_pattern_left_out(self):
+        facts = self.driver.find_element(By.CSS_SELECTOR, "header dl.facts dd.skipped")
+        self.assertTrue(facts.is_displayed())
+        self.assertEqual(facts.text, "peak-bericht übersprungen (ein Bericht von rateseries, Muster von Test 1)")
 
 
 if __name__ == "__main__":

@@ -240,6 +240,11 @@ class PatternAndOutput(Case):
         self.assertEqual([(t["name"], t["verdict"]) for t in doc["tests"]], [
             ("peak-a", "not_judged"), ("peak-b", "not_judged"), ("peak-halb", "failed"), ("peak-kopie", "failed")])
         self.assertEqual(doc["skipped"], [{"folder": "peak-bericht", "test": 1, "reason": "report"}])
+        # A pattern that matches nothing but what it leaves out says so.
+        self.series.write(test_table("peakrate", "peak-ber*"))
+        code, err = self.rateseries("series.toml", "--quiet")
+        self.assertEqual((code, err), (2, 'rateseries: series.toml: Test 1, Zeile 3: kein Ordner passt zu "peak-ber*" '
+                                          "außer den übersprungenen: peak-bericht (ein Bericht von rateseries)\n"))
 
     def test_refused_output_folders(self):
         self.series.write(test_table("peakrate", "peakrate"))
@@ -340,7 +345,39 @@ class HeldOutput(Case):
         self.assertEqual((proc.returncode, err), (130, b"rateseries: abgebrochen\n"))
 
 
+def session_processes(session):
+    """The processes of the session `session`, as (pid, command) from /proc."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:  # ended while listed
+            continue
+        # The command is in parentheses and may hold blanks; the session is the fourth field after it.
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[3]) == session:
+            found.append((int(entry.name), stat[stat.index("(") + 1:stat.rindex(")")]))
+    return found
+
+
 class FigureWorkers(Case):
+    @unittest.skipUnless(Path("/proc/self/stat").exists(), "the processes are listed from /proc")
+    def test_every_process_it_starts_has_ended_when_it_exits(self):
+        # A caller that counts what rateseries cost, or waits for it in CI, misses nothing left running.
+        drawn = test_table("peakrate", "peakrate") + windrate_table("windrate")
+        for what, text, expected in [("figures drawn", "threshold = 0\n" + drawn, 0),
+                                     ("no figure", "threshold = 0\n" + windrate_table(self.series.broken()), 3)]:
+            with self.subTest(what):
+                self.series.write(text)
+                proc = subprocess.Popen([*support.COMMAND_LINE, "series.toml", "--quiet", "-o", "out"],
+                                        cwd=self.series.root, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+                _, err = proc.communicate(timeout=300)
+                self.assertEqual(proc.returncode, expected, err)
+                self.assertEqual(session_processes(proc.pid), [])
+
     def test_too_few_file_descriptors(self):
         import resource
 

@@ -7,6 +7,7 @@ significant step, and of nothing else);
 ten runs archiving into one folder at once; the newest run with exit code 0
 as the baseline; and the command lines that are refused."""
 
+import errno
 import hashlib
 import json
 import os
@@ -351,7 +352,7 @@ class Refused(support.ExamplesCase):
         self.assertEqual(code, 2, err)
         self.assertFalse((self.series.root / "H").exists())
 
-    def test_a_page_is_never_written_among_the_records(self):
+    def test_where_show_writes_no_page(self):
         self.series.write("threshold = 66\n" + windrate_table("windrate"))
         code, _, err = support.run(["series.toml", "--history", "H", "--quiet"], cwd=self.series.root)
         self.assertEqual(code, 0, err)
@@ -362,6 +363,10 @@ class Refused(support.ExamplesCase):
         self.assertEqual((code, err), (2, "rateseries: H: Geschichte und Ausgabeordner überschneiden sich "
                                           "(H/runs/%s/summary.json)\n" % record))
         self.assertEqual(support.tree(self.series.root / "H"), before)
+        # A page that cannot be written is named as given.
+        code, _, err = support.run(["--history", "H", "--show", "-o", "fehlt/seite.html"], cwd=self.series.root)
+        self.assertEqual((code, err), (2, "rateseries: fehlt/seite.html: kann nicht geschrieben werden "
+                                          "(%s)\n" % os.strerror(errno.ENOENT)))
 
 
 if __name__ == "__main__":

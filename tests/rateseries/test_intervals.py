@@ -116,6 +116,20 @@ class Fallbacks(unittest.TestCase):
                 if intervals["u"]:
                     self.assertLessEqual(intervals["u"]["low"], intervals["u"]["high"])
 
+    def test_many_points_drawn_by_kind(self):
+        # Past wind_sample.COUNTED points a resample is drawn as its counts of
+        # each kind: other draws, the same distribution, so the same interval
+        # but for the resampling's own noise (some 0.05 points here).
+        rng = np.random.default_rng(8)
+        hits = [tuple(bool(h) for h in row) for row in rng.random((wind_sample.COUNTED + 1, 3)) < (0.7, 0.9, 0.5)]
+        counted, _ = wind_sample.analyse(wind_report(hits), SETTINGS, 4)
+        drawn, _ = wind_sample.analyse(wind_report(hits[:-1]), SETTINGS, 4)
+        for c in "uvw":
+            with self.subTest(c):
+                self.assertEqual(counted[c]["method"], "BCa")
+                for end in ("low", "high"):
+                    self.assertAlmostEqual(counted[c][end], drawn[c][end], delta=0.15)
+
     def test_seeded_draws_are_the_same_in_blocks(self):
         # A large test draws its matrix in blocks: the same numbers as one draw.
         whole = bootstrap.generator(5).integers(0, 3000, (1500, 3000))

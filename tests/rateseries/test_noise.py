@@ -190,6 +190,29 @@ class Checks(Series):
         self.assertEqual(rows["Trefferquote u (u)"][-1], "✔ erfüllt")
 
 
+class Ratios(Series):
+    def test_a_moved_ratio_by_its_relative_change(self):
+        # peakrate's ratios have no sample: the overview gives their move relative to the baseline's.
+        text = "[criteria.peakrate]\nlee = [2.0, 3.2]\n" + test_table("peakrate", "peakrate")
+        code, err, _ = self.run_checked(text, "-o", "basis")
+        path = self.series.root / "basis" / "summary.json"
+        summary = json.loads(path.read_text(encoding="utf-8"))
+        lee = next(case for case in summary["tests"][0]["figures"]["cases"] if case["name"] == "lee")
+        after = lee["ratio"]
+        lee["ratio"] = after / 2
+        path.write_text(json.dumps(summary), encoding="utf-8")
+        code, err, summary = self.run_checked(text, "-o", "neu", "--baseline", "basis", "--max-drop", "5")
+        change = summary["tests"][0]["baseline"]["changes"]["lee"]
+        self.assertEqual((change["difference"], change["interval"], change["p"]), (after / 2, None, None))
+        page = report(self.series.root / "neu")
+        overview = [cells[-1] for _, cells in table_rows(page, "overview")]
+        self.assertEqual(overview, ["lee +100 %"])
+        # Judged by its bounds, it stands in the comparison block, without interval or finding.
+        (row,) = [cells for _, cells in table_rows(page, "changes")]
+        self.assertEqual(row[4:], ["+100 %", "–", "–"])
+        self.assertEqual(summary["tests"][0]["verdict"], "passed")
+
+
 class ManyTests(Series):
     COUNT = 30
 
