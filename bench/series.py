@@ -390,6 +390,18 @@ def large(bin_dir, work, count, jobs, options=()):
         print("%s: %s" % (goal, "met" if met else "NOT met"))
 
 
+def side_by_side(rounds, names):
+    """Prints two series' alternating rounds (each a list of (wall, CPU)
+    pairs) under their names; returns the median wall time of each and the
+    ratio of their median CPU seconds, the second's over the first's."""
+    for what, runs in zip(names, rounds):
+        print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
+                                                " ".join("%.1f" % c for _, c in runs)))
+    first, second = rounds
+    return (statistics.median(w for w, _ in first), statistics.median(w for w, _ in second),
+            statistics.median(c for _, c in second) / statistics.median(c for _, c in first))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tests", type=int, default=200)
@@ -442,24 +454,14 @@ def main():
             speedup, GOAL_SPEEDUP, own, GOAL_CPU_PER_FIGURE,
             "met" if speedup >= GOAL_SPEEDUP and own <= GOAL_CPU_PER_FIGURE else "NOT met"))
 
-        plain_runs, judged_runs = judged_cost(bin_dir, root, args.j, args.rounds)
-        for what, runs in (("plain series", plain_runs), ("with criteria and a baseline", judged_runs)):
-            print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
-                                                    " ".join("%.1f" % c for _, c in runs)))
-        plain = statistics.median(w for w, _ in plain_runs)
-        judged = statistics.median(w for w, _ in judged_runs)
-        cpu = statistics.median(c for _, c in judged_runs) / statistics.median(c for _, c in plain_runs)
+        plain, judged, cpu = side_by_side(judged_cost(bin_dir, root, args.j, args.rounds),
+                                          ("plain series", "with criteria and a baseline"))
         print("criteria and baseline cost: wall %+.1f %% of the median (goal at most %+.0f %%): %s; CPU %+.1f %%" % (
             (judged / plain - 1) * 100, (GOAL_JUDGED_COST - 1) * 100,
             "met" if judged <= GOAL_JUDGED_COST * plain else "NOT met", (cpu - 1) * 100))
 
-        off_runs, on_runs = bootstrap_cost(bin_dir, root, args.j, args.rounds)
-        for what, runs in (("judged, --resamples 0", off_runs), ("judged, default resamples", on_runs)):
-            print("%-30s wall (s) %s, CPU (s) %s" % (what, " ".join("%.2f" % w for w, _ in runs),
-                                                    " ".join("%.1f" % c for _, c in runs)))
-        off = statistics.median(w for w, _ in off_runs)
-        on = statistics.median(w for w, _ in on_runs)
-        cpu = statistics.median(c for _, c in on_runs) / statistics.median(c for _, c in off_runs)
+        off, on, cpu = side_by_side(bootstrap_cost(bin_dir, root, args.j, args.rounds),
+                                    ("judged, --resamples 0", "judged, default resamples"))
         print("bootstrap cost: wall %.2f times the median without (goal at most %.1f): %s; CPU %.2f times" % (
             on / off, GOAL_BOOTSTRAP_COST, "met" if on <= GOAL_BOOTSTRAP_COST * off else "NOT met", cpu))
         seconds, points = dense_cpu(bin_dir, work, args.rounds)
