@@ -15,7 +15,7 @@ as its baseline, a figure's change significant now and then), then times
 and prints the median wall time, the peak memory, and the sizes of
 history.html (with its share of the matrix and of the lines) and
 history.json. The records are made here, not by running the series 200
-times: the page reads only their summary.json.
+times: the page reads only their summary.json and steps.json.
 
   /usr/bin/python3 bench/history.py [--runs N] [--tests N] [--rounds N] [--build DIR] [--keep DIR]
 """
@@ -48,7 +48,7 @@ BOUNDS = {"u": (66.0, None), "v": (66.0, None), "w": (66.0, None), "fac2": (0.5,
 def summary(run, tests, rng, previous, state):
     """The summary.json of run number `run` and its record id; `state` carries each test's level and data."""
     date = START + timedelta(days=run)
-    entries = []
+    entries, steps = [], {}
     for n in range(tests):
         program = PROGRAMS[n % len(PROGRAMS)]
         name = "%s-%03d" % (program, n)
@@ -66,6 +66,11 @@ def summary(run, tests, rng, previous, state):
             checks.append({"figure": figure, "value": value, "min": low, "max": high, "met": met})
             intervals[figure] = {"low": value - width, "high": value + width, "method": "BCa"}
             changes[figure] = {"before": value, "after": value, "significant": rng.random() < 0.03}
+            if previous:
+                steps.setdefault(name, {})[figure] = {
+                    "difference": 0.0, "interval": {"low": -width, "high": width, "method": "BCa"}, "paired": True,
+                    "p": 0.01 if changes[figure]["significant"] else 0.5, "significant": changes[figure]["significant"],
+                    "direction": rng.choice(["better", "worse"])}
         verdict = "passed" if all(c["met"] for c in checks) else \
             ("below_threshold" if program == "windrate" else "criteria_missed")
         entries.append({"name": name, "program": program, "folder": "runs/" + name, "checks": checks,
@@ -83,17 +88,24 @@ def summary(run, tests, rng, previous, state):
            "tools": {"rateseries": "1.2.0", "rateplot": "1.2.0", "commit": "abc%d" % (run // 40)},
            "exit_code": 0 if counts["passed"] == len(entries) else 1, "counts": counts, "tests": entries}
     data = (json.dumps(doc, indent=2) + "\n").encode()
-    return data, "%sZ-%s" % (date.strftime("%Y%m%dT%H%M%S"), hashlib.sha256(data).hexdigest()[:12])
+    # Each record's steps.json, as a run archived after another writes it: the page reads it.
+    step_file = (json.dumps({"against": previous, "resamples": 999, "confidence": 0.95,
+                             "tests": [{"test": t, "figures": f} for t, f in steps.items()]}, indent=1) + "\n").encode() \
+        if previous else None
+    return data, "%sZ-%s" % (date.strftime("%Y%m%dT%H%M%S"), hashlib.sha256(data).hexdigest()[:12]), step_file
 
 
 def make_history(folder, runs, tests):
     rng = random.Random(1)
     state, previous = {}, None
     for run in range(runs):
-        data, record = summary(run, tests, rng, previous, state)
+        data, record, step_file = summary(run, tests, rng, previous, state)
         os.makedirs(os.path.join(folder, "runs", record))
         with open(os.path.join(folder, "runs", record, "summary.json"), "wb") as f:
             f.write(data)
+        if step_file is not None:
+            with open(os.path.join(folder, "runs", record, "steps.json"), "wb") as f:
+                f.write(step_file)
         previous = record
     return rng, state, previous
 
@@ -137,7 +149,7 @@ def main():
         with open(os.path.join(history, "history.html"), encoding="utf-8") as f:
             text = f.read()
         matrix = text.index('<section class="lines"') - text.index('<section class="matrix"')
-        extra, _ = summary(args.runs, args.tests, rng, previous, state)
+        extra, _, _ = summary(args.runs, args.tests, rng, previous, state)
         with open(os.path.join(work, "extra.json"), "wb") as f:
             f.write(extra)
         added = measure([sys.executable, "-c", ARCHIVE, os.path.join(args.build, "share", "windrate-tools"), history,

@@ -134,6 +134,16 @@ def not_worse_share(worsening):
     return float((defined <= 0).mean()) if defined.size else None
 
 
+def two_sided_share(change):
+    """The two-sided p-value of a change: twice the smaller share of the
+    resamples on either side of no change (at most 1; NaN resamples left
+    out), so that a rise and a fall count alike; None when there is none."""
+    defined = change[np.isfinite(change)]
+    if not defined.size:
+        return None
+    return float(min(1.0, 2.0 * min((defined <= 0).mean(), (defined >= 0).mean())))
+
+
 def benjamini_hochberg(p_values, level):
     """Which of `p_values` survive the Benjamini-Hochberg procedure at
     `level`: the largest k with p_(k) <= k / m * level, and every p up to

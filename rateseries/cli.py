@@ -21,7 +21,7 @@ from pathlib import Path
 from rateplot import version
 from rateseries import (baseline, bootstrap, dates, fingerprints, identity, junit, messages, output, programs, report,
                         runner, series_run, seriesfile, summary, summary_csv)
-from rateseries.history import archive, folder as history_folder, latest, show
+from rateseries.history import archive, folder as history_folder, latest, paired, records, show
 from rateseries.progress import Progress
 from rateseries.results import Run
 
@@ -277,8 +277,13 @@ def run(argv, programs_folder):
     progress.close(run_.counts, Path(shown) / "report.html")
     if history is not None:
         # The report is in place: the run is recorded as it ended.
-        archive.add(history, history_folder.shown(args.history), date, summary_bytes,
-                    [("tests/%s.json" % r.stem, r.document) for r in results if r.document is not None])
+        kept = [("tests/%s.json" % r.stem, r.document) for r in results if r.document is not None]
+        # Each figure's paired difference from the record before, computed
+        # once and kept in the record: the page only reads it.
+        step_file = paired.compute(history, records.record_id(date, summary_bytes), results, settings)
+        if step_file is not None:
+            kept.append((paired.FILE, step_file))
+        archive.add(history, history_folder.shown(args.history), date, summary_bytes, kept)
     return run_.exit_code
 
 

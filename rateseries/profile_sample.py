@@ -87,7 +87,7 @@ def _keyed(report):
 
 
 def _differences(after, before, paired, confidence):
-    """{figure: {interval, paired, p, before}} of the figures both runs have,
+    """{figure: {interval, paired, p, two_sided, before}} of the figures both runs have,
     before the baseline's figure as its document gives it."""
     k = len(FIGURES)
     found = {}
@@ -105,6 +105,7 @@ def _differences(after, before, paired, confidence):
         worse = directions.worsening(figure, then_values, now_values)
         found[figure] = {"interval": bootstrap.interval(now - then, now_values - then_values, jackknife, confidence),
                          "paired": paired, "p": bootstrap.not_worse_share(worse) if worse is not None else None,
+                         "two_sided": bootstrap.two_sided_share(now_values - then_values),
                          "before": float(then)}
     return found
 

@@ -85,7 +85,7 @@ def _paired(positions, earlier_positions):
 def analyse(report, settings, seed, positions=None, earlier=None, earlier_positions=None):
     """The intervals of u, v, w ({component: interval or None}) and, with
     the baseline's document `earlier`, each component's difference to it
-    ({component: {interval, paired, p, before}}, before the baseline's rate
+    ({component: {interval, paired, p, two_sided, before}}, before the baseline's rate
     as its document gives it) for the components both compared.
     `positions` are the points' places ((x, y, z) each, from the document),
     which decide the pairing."""
@@ -118,5 +118,6 @@ def analyse(report, settings, seed, positions=None, earlier=None, earlier_positi
         change = values[k] - before_values[k]
         differences[c] = {"interval": bootstrap.interval(estimate[k] - before[k], change, jackknife[k], confidence),
                           "paired": bool(paired), "p": bootstrap.not_worse_share(-change),
+                          "two_sided": bootstrap.two_sided_share(change),
                           "before": float(before[k])}
     return intervals, differences

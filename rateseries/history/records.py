@@ -21,6 +21,9 @@ RUNS = "runs"
 # of the same second whose summaries' hashes begin alike.
 ID = re.compile(r"[0-9]{8}T[0-9]{6}Z-[0-9a-f]{12}(-[0-9]+)?")
 HASH_DIGITS = 12
+# Each figure's paired difference from the record before (history.paired);
+# a record an earlier version made has none.
+STEPS = "steps.json"
 
 
 @dataclass(frozen=True)
@@ -28,6 +31,9 @@ class Record:
     id: str
     folder: Path
     summary: dict  # its summary.json, of its tests what the history reads (_entry)
+    # steps.json as (the id of the record it compared with, {test: {figure:
+    # (significant, direction)}}), or None
+    steps: tuple | None = None
 
 
 def record_id(date, summary):
@@ -115,6 +121,22 @@ def _summary(folder):
     return doc
 
 
+def _steps(folder):
+    """The record's steps.json as Record.steps holds it, or None for a
+    record made without one (or one that cannot be read)."""
+    try:
+        doc = json.loads(regular.read_bytes(folder / STEPS).decode("utf-8"))
+        found = {}
+        for test in doc["tests"]:
+            found[test["test"]] = {f: (c.get("significant") is True, c.get("direction"))
+                                   for f, c in test["figures"].items() if isinstance(c, dict)}
+        return (doc["against"], found) if isinstance(doc["against"], str) else None
+    except FileNotFoundError:
+        return None
+    except (OSError, ValueError, UnicodeDecodeError, RecursionError, KeyError, TypeError, AttributeError):
+        return None
+
+
 def names(history):
     """The names in runs/ that are records' (or look like one), sorted."""
     runs = Path(history) / RUNS
@@ -138,6 +160,22 @@ def read(history):
         if summary is None:
             unreadable.append(name)
         else:
-            records.append(Record(name, runs / name, summary))
-    records.sort(key=lambda r: (r.id[:16], r.id))
+            records.append(Record(name, runs / name, summary, _steps(runs / name)))
+    records.sort(key=_order)
     return records, unreadable
+
+
+def _order(record):
+    return record.id[:16], record.id
+
+
+def newest(history, before):
+    """The newest readable record of the history folder in the index's
+    order before the id `before` (its summary only), or None."""
+    runs = Path(history) / RUNS
+    for name in sorted((n for n in names(history) if (n[:16], n) < (before[:16], before)),
+                       key=lambda n: (n[:16], n), reverse=True):
+        summary = _summary(runs / name)
+        if summary is not None:
+            return Record(name, runs / name, summary)
+    return None

@@ -121,6 +121,11 @@ def _bound(line, scale, key):
     return "".join("M%d %dH%d" % tuple(level) for level in levels)
 
 
+# A step's ring by its direction: one path of each, the worse ones filled.
+STEPS = [("worse", "step worse", "Sprung (schlechter)"), ("better", "step better", "Sprung (besser)"),
+         (None, "step", "Sprung")]
+
+
 def _label(value):
     return "%.4g" % value
 
@@ -153,9 +158,10 @@ def draw(line, test, columns):
     value_path = _values(line, scale)
     if value_path:
         parts.append(Markup('<path class="value" d="%s"/>') % value_path)
-    rings = "".join("M%d %da6 6 0 1 0 12 0a6 6 0 1 0-12 0" % (scale.x(n) - 6, scale.y(values[n]))
-                    for n in line.steps if n in values)
-    parts.append(_mark("step", [n for n in line.steps if n in values], rings, "Sprung", columns))
+    for direction, kind, title in STEPS:
+        runs = [n for n in line.steps if n in values and line.directions.get(n) == direction]
+        rings = "".join("M%d %da6 6 0 1 0 12 0a6 6 0 1 0-12 0" % (scale.x(n) - 6, scale.y(values[n])) for n in runs)
+        parts.append(_mark(kind, runs, rings, title, columns))
     parts.append(_mark("flip", test.flips, "".join("M%d 2h12l-6 10z" % (scale.x(n) - 6) for n in test.flips),
                        "Ergebnis geändert", columns))
     parts.append(_mark("reference", test.reference,

@@ -1,12 +1,16 @@
 """Where a figure changed by more than chance from one run to the next: the
 paired difference of the two runs' documents, as the comparison with a
-baseline computes it. A run compared with the run just before it (its
---baseline that run's record, or its report, by the SHA-256 of its
-summary.json) holds that comparison already, figure by figure, in its
-summary.json; the history takes it from there rather than compute it a
-second time. A pair of runs without it shows no step."""
+baseline computes it. A record holds it in its steps.json (history.paired,
+computed once when the run was archived, against the record before it),
+in either direction. A record an earlier version made has none: there a
+run compared with the run just before it (its --baseline that run's
+record, or its report, by the SHA-256 of its summary.json) holds the
+comparison in its summary.json, a worsening's significance figure by
+figure; a pair of runs without either shows no step."""
 
 from rateseries.history import records
+
+WORSE = "worse"
 
 
 def compared_with(summary, record):
@@ -23,12 +27,19 @@ def compared_with(summary, record):
 
 
 def significant(earlier_record, earlier, later_record, later, figures):
-    """The figures among `figures` whose change from the test's entry
+    """(figure, direction: "better", "worse" or None where the figure has
+    none) of the figures among `figures` whose change from the test's entry
     `earlier` to its entry `later` was significant."""
+    if later_record.steps is not None:
+        against, tests = later_record.steps
+        if against != earlier_record.id:
+            return []
+        changes = tests.get(later.get("name"), {})
+        return [(f, changes[f][1]) for f in figures if f in changes and changes[f][0]]
     if not compared_with(later_record.summary, earlier_record):
         return []
     comparison = later.get("baseline")
     changes = comparison.get("changes") if isinstance(comparison, dict) else None
     if not isinstance(changes, dict):
         return []
-    return [f for f in figures if isinstance(changes.get(f), dict) and changes[f].get("significant") is True]
+    return [(f, WORSE) for f in figures if isinstance(changes.get(f), dict) and changes[f].get("significant") is True]

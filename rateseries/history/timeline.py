@@ -41,6 +41,7 @@ class Line:
     figure: str
     points: list  # a Point or None (the test or the figure absent) per column
     steps: list = field(default_factory=list)  # columns where the figure changed significantly
+    directions: dict = field(default_factory=dict)  # of each step: "better", "worse" or None (no direction)
 
 
 @dataclass
@@ -157,8 +158,9 @@ def _test(name, records, entries, significant, start):
                 test.tools.append(n)
             # Only between shown runs' pairs: each costs the two documents' comparison.
             if n >= start:
-                for figure in significant(records[m], before, records[n], entry, list(figures)):
+                for figure, direction in significant(records[m], before, records[n], entry, list(figures)):
                     lines[figure].steps.append(n)
+                    lines[figure].directions[n] = direction
         earlier = n, entry
     return test
 
@@ -188,6 +190,7 @@ def _cut(test, start):
     for line in test.lines:
         line.points = line.points[start:]
         line.steps = [n - start for n in line.steps if n >= start]
+        line.directions = {n - start: d for n, d in line.directions.items() if n >= start}
     test.lines = [line for line in test.lines if any(p is not None for p in line.points)]
     for marks in ("flips", "reference", "tools"):
         setattr(test, marks, [n - start for n in getattr(test, marks) if n >= start])

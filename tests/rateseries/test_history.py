@@ -21,6 +21,7 @@ from selenium.webdriver.common.by import By
 import support
 from support import test_table, windrate_table
 from test_baseline import vary
+from test_noise import noisy_wind
 from test_browser import BrowserCase, console_errors, printed_pages
 
 ID = re.compile(r"[0-9]{8}T[0-9]{6}Z-[0-9a-f]{12}")
@@ -101,13 +102,17 @@ class FiveRuns(BrowserCase):
         self.assertEqual(self.codes, [0, 0, 0, 1, 1])
         ids = sorted(os.listdir(self.history / "runs"))
         self.assertEqual(ids, [record_id(s) for s in self.summaries])
-        for record, summary, report in zip(ids, self.summaries, self.reports):
+        for n, (record, summary, report) in enumerate(zip(ids, self.summaries, self.reports)):
             with self.subTest(record):
                 folder = self.history / "runs" / record
                 self.assertEqual((folder / "summary.json").read_bytes(), summary)
                 documents = [t["document"] for t in json.loads(summary)["tests"]]
+                # Every record but the first holds its steps against the record before it.
+                steps = ["steps.json"] if n else []
                 self.assertEqual(sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file()),
-                                 sorted(documents + ["summary.json"]))
+                                 sorted(documents + ["summary.json"] + steps))
+                if n:
+                    self.assertEqual(json.loads((folder / "steps.json").read_bytes())["against"], ids[n - 1])
                 for document in documents:
                     self.assertEqual((folder / document).read_bytes(), (report / document).read_bytes())
 
@@ -367,6 +372,77 @@ class Refused(support.ExamplesCase):
         code, _, err = support.run(["--history", "H", "--show", "-o", "fehlt/seite.html"], cwd=self.series.root)
         self.assertEqual((code, err), (2, "rateseries: fehlt/seite.html: kann nicht geschrieben werden "
                                           "(%s)\n" % os.strerror(errno.ENOENT)))
+
+
+def step_marks(page, test):
+    """(figure, class of the step's mark, its runs) of each step mark on `test`'s lines in the page's text."""
+    section = re.search(r'<h3>%s\s*<span.*?</section>' % re.escape(test), page, re.S).group(0)
+    found = []
+    for figure, svg in re.findall(r'aria-label="([^"]+)">(.*?)</svg>', section, re.S):
+        found += [(figure, kind, runs) for kind, runs in
+                  re.findall(r'<path class="(step[^"]*)" data-runs="([^"]*)"', svg)]
+    return found
+
+
+class Steps(support.ExamplesCase):
+    """Two runs into one history without --baseline: a step is marked from
+    the paired difference against the record before, in either direction;
+    other noise of the same model is none."""
+
+    # name -> (the first run's low layers, the second's, the second's seed): the
+    # same model with other noise; a model 30 % slower below 12 m; one that got that much better.
+    CASES = {"Rauschen": (1.0, 1.0, 1001), "Modell": (1.0, 0.7, 1), "besser": (0.7, 1.0, 1)}
+
+    def setUp(self):
+        super().setUp()
+        self.text = "threshold = 66\n" + "".join(windrate_table(name) for name in self.CASES)
+        for n in range(2):
+            for name, case in self.CASES.items():
+                if n == 0:
+                    self.series.copy_example("windrate", name)
+                noisy_wind(self.series.root / name, case[2] if n else 1, 0.12, case[n])
+            code, err = self.run_series(self.text, "-o", "report-%d" % n, "--history", "H", "--quiet", env=epoch(n))
+            self.assertIn(code, (0, 1), err)
+        self.history = self.series.root / "H"
+        self.ids = sorted(os.listdir(self.history / "runs"))
+
+    def page(self):
+        return (self.history / "history.html").read_text(encoding="utf-8")
+
+    def test_a_real_change_is_a_step_either_way_and_noise_none(self):
+        steps = json.loads((self.history / "runs" / self.ids[1] / "steps.json").read_bytes())
+        self.assertEqual(steps["against"], self.ids[0])
+        u = {t["test"]: t["figures"]["u"] for t in steps["tests"]}
+        # (test, significant, direction, the interval's side of no change: -1 below, 1 above, 0 across it)
+        for test, significant, direction, side in [("Rauschen", False, None, 0), ("Modell", True, "worse", -1),
+                                                   ("besser", True, "better", 1)]:
+            with self.subTest(test):
+                change = u[test]
+                self.assertIs(change["significant"], significant)
+                self.assertTrue(change["paired"])
+                low, high = change["interval"]["low"], change["interval"]["high"]
+                self.assertEqual(-1 if high < 0 else 1 if low > 0 else 0, side)
+                if significant:
+                    self.assertEqual(change["direction"], direction)
+                    self.assertLess(change["p"], 0.05)
+        page = self.page()
+        self.assertEqual(step_marks(page, "Rauschen"), [])
+        self.assertIn(("u", "step worse", "2"), step_marks(page, "Modell"))
+        self.assertIn(("u", "step better", "2"), step_marks(page, "besser"))
+        # The same bytes however often the page is made: --show reads the records only.
+        code, _, err = support.run(["--history", "H", "--show", "-o", "again.html"], cwd=self.series.root)
+        self.assertEqual(code, 0, err)
+        self.assertEqual((self.series.root / "again.html").read_text(encoding="utf-8"), page)
+
+    def test_a_record_without_steps_is_read_by_the_earlier_rule(self):
+        # As an earlier version made it: no steps.json, and no --baseline to take the step from.
+        (self.history / "runs" / self.ids[1] / "steps.json").unlink()
+        code, _, err = support.run(["--history", "H", "--show"], cwd=self.series.root)
+        self.assertEqual((code, err), (0, ""))
+        page = self.page()
+        self.assertIn("Modell", page)
+        for test in self.CASES:
+            self.assertEqual(step_marks(page, test), [], test)
 
 
 if __name__ == "__main__":
