@@ -160,13 +160,13 @@ class Differences(unittest.TestCase):
         self.assertFalse(unpaired["u"]["paired"])
         # Paired, only the 20 worse points vary: every resample shows a drop.
         self.assertLess(paired["u"]["interval"]["high"], 0)
-        self.assertEqual(paired["u"]["p"], 0.0)
+        self.assertEqual((paired["u"]["p"], paired["u"]["two_sided"]), (0.0, 0.0))
         # Unpaired, both samples' spread: wider, and reaching nearer to 0.
         self.assertGreater(unpaired["u"]["interval"]["high"] - unpaired["u"]["interval"]["low"],
                            paired["u"]["interval"]["high"] - paired["u"]["interval"]["low"])
         # v and w did not change: a paired difference of 0 in every resample.
         self.assertEqual(paired["v"], {"interval": {"low": 0.0, "high": 0.0, "method": "percentile"},
-                                       "paired": True, "p": 1.0, "before": 100.0})
+                                       "paired": True, "p": 1.0, "two_sided": 1.0, "before": 100.0})
         # The baseline's rate as its document gives it, which the summary's must match.
         self.assertEqual(paired["u"]["before"], sum(before) / 200 * 100)
 
@@ -200,6 +200,17 @@ class BenjaminiHochberg(unittest.TestCase):
                          [True, True, True, False, True])
         self.assertEqual(bootstrap.benjamini_hochberg([0.5, 0.9], 0.05), [False, False])
         self.assertEqual(bootstrap.benjamini_hochberg([], 0.05), [])
+
+
+class TwoSided(unittest.TestCase):
+    def test_a_change_either_way_counts_alike(self):
+        nan = float("nan")
+        # (the resampled changes, the two-sided p)
+        for changes, p in [([1.0, 2.0, 3.0, 4.0], 0.0), ([-1.0, -2.0, -3.0, -4.0], 0.0),
+                           ([-1.0, 1.0, 2.0, 3.0], 0.5), ([1.0, -2.0, -3.0, -4.0], 0.5),
+                           ([0.0, 0.0, 0.0], 1.0), ([-1.0, 1.0], 1.0), ([nan, 2.0, 3.0], 0.0), ([nan], None)]:
+            with self.subTest(changes):
+                self.assertEqual(bootstrap.two_sided_share(np.array(changes)), p)
 
 
 class Coverage(unittest.TestCase):
