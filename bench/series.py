@@ -256,7 +256,7 @@ def dense_cpu(bin_dir, work, rounds):
     against a baseline of the same points with other values."""
     sys.path.insert(0, ROOT)
     from rateplot import documents
-    from rateseries import bootstrap, sampling
+    from rateseries.judging import bootstrap, sampling
     folder = os.path.join(work, "dense")
     shutil.copytree(os.path.join(EXAMPLES, "windrate"), folder, dirs_exist_ok=True)
     parsed = []

@@ -19,8 +19,11 @@ import sys
 from pathlib import Path
 
 from rateplot import version
-from rateseries import (baseline, bootstrap, dates, fingerprints, identity, junit, messages, output, programs, report,
-                        runner, series_run, seriesfile, summary, summary_csv)
+from rateseries import dates, series_run, seriesfile
+from rateseries.common import messages, output
+from rateseries.judging import baseline, bootstrap
+from rateseries.running import fingerprints, programs, runner
+from rateseries.writing import identity, junit, report, summary, summary_csv
 from rateseries.history import archive, folder as history_folder, latest, paired, records, show
 from rateseries.progress import Progress
 from rateseries.results import Run

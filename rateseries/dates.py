@@ -6,7 +6,7 @@ import os
 import re
 from datetime import datetime, timedelta, timezone
 
-from rateseries import messages
+from rateseries.common import messages
 
 # An optional minus sign and ASCII digits: int() would also take "1_000",
 # " 42" and digits of other scripts.

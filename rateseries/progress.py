@@ -10,7 +10,8 @@ import time
 from tqdm import tqdm
 
 from rateplot import messages as rateplot_messages
-from rateseries import messages, verdicts
+from rateseries.common import messages
+from rateseries.judging import verdicts
 
 PREFIX = "rateseries: "
 CLOSING = "{total} Tests: {counts} ({seconds:.0f} s); {skipped}Bericht: {report}"

@@ -7,8 +7,8 @@ from dataclasses import dataclass
 from datetime import datetime
 
 from rateplot import version
-from rateseries import baseline, bootstrap, verdicts
-from rateseries.identity import Identity
+from rateseries.judging import baseline, bootstrap, verdicts
+from rateseries.writing.identity import Identity
 from rateseries.seriesfile import Test
 
 

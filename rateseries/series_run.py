@@ -10,16 +10,17 @@ import signal
 from concurrent.futures import ThreadPoolExecutor
 
 from rateplot.series import SummaryRow
-from rateseries import baseline, bootstrap, criteria, facts, fingerprints, messages, output, pool, runner, sampling, \
-    verdicts
-from rateseries.programs import FAILURE_CODES
+from rateseries.common import messages, output
+from rateseries.judging import baseline, bootstrap, criteria, facts, sampling, verdicts
+from rateseries.running import fingerprints, pool, runner
+from rateseries.running.programs import FAILURE_CODES
 from rateseries.results import Result
 
 WAIT = 0.2
 # The escape of a UTF-16 surrogate; the check it guards is rarely needed.
 _SURROGATE = re.compile(rb"\\u[dD][89a-fA-F]")
 # What the figure workers run; only they import matplotlib.
-DRAWING = "rateseries.drawing"
+DRAWING = "rateseries.writing.drawing"
 FAILED_PROGRAM = "{program} ist gescheitert (Exit-Code {code}): {message}"
 FAILED_SILENT = "{program} ist gescheitert (Exit-Code {code}) und hat kein Dokument geschrieben"
 KILLED = "{program} ist durch das Signal {signal} beendet worden"

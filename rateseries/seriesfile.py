@@ -10,9 +10,11 @@ import dataclasses
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import criteria, domains, messages, output, programs, regular, tomllines, verdicts
+from rateseries import tomllines
+from rateseries.common import messages, output, regular
+from rateseries.judging import criteria, domains, verdicts
+from rateseries.running import programs
 
-PROGRAMS = ("windrate", "profrate", "peakrate")
 # The keys of a test by program: the arguments it needs, and what is optional.
 ARGUMENTS = {"windrate": ("wind", "data"), "profrate": (), "peakrate": ()}
 # The figures [max_drop] may give a margin: profrate's with a worse direction, beside hit_rate and fac2,
@@ -283,7 +285,7 @@ def read(path, output_folder=None):
         if "program" not in entry:
             check.fail(messages.MISSING_KEY, key="program")
         program = check.text(entry, "program")
-        if program not in PROGRAMS:
+        if program not in programs.NAMES:
             check.fail(messages.UNKNOWN_PROGRAM, at="program", program=messages.visible(program))
         arguments = ARGUMENTS[program]
         if program == "windrate" and "criteria" in entry:

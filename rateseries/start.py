@@ -14,7 +14,7 @@ def main(argv, programs=None):
     code = messages.guard("rateseries", run, argv)
     # The run is over, its exit code told: a signal in the interpreter's
     # last steps must not turn it into a signal's.
-    from rateseries import output
+    from rateseries.common import output
     output.ignore_ending_signals()
     return code
 

@@ -4,7 +4,7 @@ record. Runs archiving into one folder at once each write the three whole;
 each writer looks at runs/ again after its writes and writes once more
 when a record came in meanwhile, so the last writes hold every record."""
 
-from rateseries import messages
+from rateseries.common import messages
 from rateseries.history import files, folder, index, page, records, rows, timeline
 
 

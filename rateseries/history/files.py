@@ -7,8 +7,8 @@ import os
 import tempfile
 from pathlib import Path
 
-from rateseries import messages
-from rateseries.messages import rateplot_messages
+from rateseries.common import messages
+from rateseries.common.messages import rateplot_messages
 
 # The temporary names: hidden, so that no listing of runs/ takes one for a record.
 TEMPORARY = ".rateseries-"

@@ -7,7 +7,7 @@ inside one."""
 import os
 from pathlib import Path
 
-from rateseries import messages
+from rateseries.common import messages
 from rateseries.history import index, records
 
 PAGE = "history.html"

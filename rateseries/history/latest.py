@@ -1,7 +1,7 @@
 """--baseline HISTORY: the newest archived run whose exit code was 0, the
 last one accepted."""
 
-from rateseries import messages
+from rateseries.common import messages
 from rateseries.history import records
 
 

@@ -8,7 +8,9 @@ from pathlib import Path
 
 from markupsafe import Markup, escape
 
-from rateseries import messages, report, verdicts
+from rateseries.common import messages
+from rateseries.judging import verdicts
+from rateseries.writing import report
 from rateseries.history import sparkline
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"

@@ -12,7 +12,8 @@ import dataclasses
 import json
 
 from rateplot import documents, messages as rateplot_messages
-from rateseries import baseline, bootstrap, directions, facts, messages, sampling
+from rateseries.common import messages
+from rateseries.judging import baseline, bootstrap, directions, facts, sampling
 from rateseries.history import records
 
 FILE = records.STEPS

@@ -13,7 +13,7 @@ import tempfile
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import messages, output, regular
+from rateseries.common import messages, output, regular
 from rateseries.history import files
 
 RUNS = "runs"

@@ -6,7 +6,7 @@ or into the file -o names, of the tests --tests matches and the last
 import os
 from pathlib import Path
 
-from rateseries import messages
+from rateseries.common import messages
 from rateseries.history import archive, folder, records
 
 

@@ -19,8 +19,9 @@ export PIP_CONFIG_FILE=/dev/null PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
 "$python" - "$wheel" <<'PY'
 import sys, zipfile
 names = set(zipfile.ZipFile(sys.argv[1]).namelist())
-needed = {"windrate_tools_version.py", "rateplot/cli.py", "rateseries/cli.py", "rateseries/summary_csv.py",
-          "rateseries/templates/report.html", "rateseries/templates/report.css",
+needed = {"windrate_tools_version.py", "rateplot/cli.py", "rateseries/cli.py", "rateseries/writing/summary_csv.py",
+          "rateseries/common/messages.py", "rateseries/running/runner.py", "rateseries/judging/verdicts.py",
+          "rateseries/writing/templates/report.html", "rateseries/writing/templates/report.css",
           "rateseries/history/page.py", "rateseries/history/templates/history.html"}
 stray = [n for n in names if "__pycache__" in n or n.endswith(("launcher.py", ".cmd")) or n.startswith("build/")]
 if needed - names or stray:

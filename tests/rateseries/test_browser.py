@@ -21,7 +21,8 @@ import support
 from browser import Browser
 from support import test_table, windrate_table
 
-from rateseries import criteria, names  # noqa: E402
+from rateseries.judging import criteria
+from rateseries.writing import names  # noqa: E402
 
 # The title as markup, as a CSS string (the margin boxes') and as text would each take it apart.
 TITLE = 'Verifikation <Modell> & "Co" \\ 2'

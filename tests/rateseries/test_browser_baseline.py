@@ -17,7 +17,7 @@ from support import test_table, windrate_table
 from test_baseline import vary
 from test_browser import BrowserCase, console_errors, printed_pages
 
-from rateseries import names  # noqa: E402
+from rateseries.writing import names  # noqa: E402
 
 TITLE = "Modell Y: Vergleich"
 

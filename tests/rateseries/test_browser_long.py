@@ -15,7 +15,7 @@ from support import test_table, windrate_table
 from test_browser import console_errors, printed_pages
 from test_print import FIGURE_TITLES, squeezed
 
-from rateseries import report  # noqa: E402
+from rateseries.writing import report  # noqa: E402
 from rateplot import style  # noqa: E402
 
 TITLE = "Lange Reihe"

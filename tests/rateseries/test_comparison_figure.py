@@ -12,7 +12,7 @@ import matplotlib.colors
 import support  # noqa: F401  (puts the sources on the path)
 
 from rateplot import series_figure, style
-from rateseries import comparison_figure
+from rateseries.writing import comparison_figure
 
 # (name, before, after, threshold): a fall, a rise, one component new, one
 # no longer compared, nothing compared, a rate past 100 as a bar shows it.
@@ -139,7 +139,7 @@ class ComparisonFigure(unittest.TestCase):
         # The report's pages: printed, each must fit an A4 page with its
         # heading, or the figure is split and a heading left alone.
         from rateplot.series import SummaryRow
-        from rateseries import drawing
+        from rateseries.writing import drawing
         for count in (18, 19, 41):
             with self.subTest(count):
                 rows = [("t%d" % n, {"u": 80.0}, {"u": 70.0}, 66.0) for n in range(count)]

@@ -17,7 +17,7 @@ import support
 from support import test_table, windrate_table
 
 from rateplot.documents import Layer, Profile  # noqa: E402
-from rateseries import criteria, metrics  # noqa: E402
+from rateseries.judging import criteria, metrics  # noqa: E402
 from rateseries.seriesfile import Test  # noqa: E402
 
 LN2 = math.log(2)

@@ -131,7 +131,8 @@ class EarlierReport(Case):
 SIGTERM_AT = """
 import os, signal, sys
 from pathlib import Path
-from rateseries import output, progress
+from rateseries import progress
+from rateseries.common import output
 from rateseries.start import main
 step = sys.argv[2]
 write, rename, close = output.Building.write, os.replace, progress.Progress.close

@@ -13,7 +13,7 @@ import unittest
 import support
 from support import test_table, windrate_table
 
-from rateseries import identity  # noqa: E402
+from rateseries.writing import identity  # noqa: E402
 from rateseries.seriesfile import Series, Test  # noqa: E402
 
 

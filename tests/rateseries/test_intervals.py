@@ -1,8 +1,8 @@
 """The bootstrap's numbers: the intervals against scipy.stats.bootstrap on
-the same draws, profrate's resampled figures against rateseries.metrics,
-the percentile fallback where BCa is undefined, Benjamini-Hochberg on a
-worked example, and the coverage of the intervals on populations of known
-truth."""
+the same draws, profrate's resampled figures against
+rateseries.judging.metrics, the percentile fallback where BCa is undefined,
+Benjamini-Hochberg on a worked example, and the coverage of the intervals
+on populations of known truth."""
 
 import math
 import unittest
@@ -13,7 +13,7 @@ from scipy import stats
 from scipy.special import ndtr
 
 import support  # noqa: F401  (puts the sources on the path)
-from rateseries import bootstrap, metrics, profile_sample, wind_sample
+from rateseries.judging import bootstrap, metrics, profile_sample, wind_sample
 
 SETTINGS = bootstrap.Settings(9999, 0.95)
 

@@ -9,7 +9,7 @@ import support
 sys.path.insert(0, str(support.SOURCE / "tests" / "support"))
 
 import man_page  # noqa: E402
-from rateseries import messages  # noqa: E402
+from rateseries.common import messages  # noqa: E402
 
 PAGE = support.SOURCE / "man" / "rateseries.1"
 

@@ -8,7 +8,7 @@ import unittest
 
 import support  # puts the sources on the path
 
-from rateseries import pool, runner
+from rateseries.running import pool, runner
 
 JOBS = "pool_jobs"
 

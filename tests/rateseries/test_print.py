@@ -20,7 +20,8 @@ import support
 from support import test_table, windrate_table
 from test_browser import Browser, margin
 
-from rateseries import drawing, verdicts  # noqa: E402
+from rateseries.judging import verdicts  # noqa: E402
+from rateseries.writing import drawing  # noqa: E402
 from rateplot import series_figure, style  # noqa: E402
 
 TITLE = "Verifikation Modell X 2.3"

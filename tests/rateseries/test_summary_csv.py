@@ -14,7 +14,7 @@ import support
 from support import test_table, windrate_table
 from test_run import Case
 
-from rateseries import summary_csv  # noqa: E402
+from rateseries.writing import summary_csv  # noqa: E402
 from rateseries.results import Result  # noqa: E402
 from rateseries.seriesfile import Test  # noqa: E402
 

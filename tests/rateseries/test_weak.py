@@ -12,7 +12,7 @@ import support
 from support import windrate_table
 
 from rateplot import documents  # noqa: E402  (support puts the source on the path)
-from rateseries import nullmodel, rates  # noqa: E402
+from rateseries.judging import nullmodel, rates  # noqa: E402
 
 # Four points inside the example's box: (vx, vy, vz), vz -99 not compared.
 # With W = 0.05 and D = 0.25 a model of 0 hits where |v| <= 0.05:

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from datetime import datetime
 from pathlib import Path
 
-from rateseries import messages
+from rateseries.common import messages
 
 FOLDER_MISSING = "der Ordner {folder} fehlt"
 FOLDER_UNREADABLE = "der Ordner {folder} kann nicht geöffnet werden ({reason})"

@@ -1,12 +1,12 @@
 """The figures a test is judged and listed by, taken from its checked
 document: windrate's hit rates with their counts and the null model's
-(rateseries.nullmodel), and its normalisation speed; peakrate's ratios,
+(rateseries.judging.nullmodel), and its normalisation speed; peakrate's ratios,
 profrate's layers with a measured point and its metrics over them (both
 profiles together and each profile). Plain dicts, as summary.json holds
 them."""
 
 from rateplot import documents
-from rateseries import metrics, nullmodel
+from rateseries.judging import metrics, nullmodel
 
 
 def _as_read(value):

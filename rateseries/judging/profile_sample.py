@@ -1,8 +1,8 @@
 """profrate's figures on bootstrap resamples of its measured layers: a
 resample draws layers (pairs of measured and modelled values), and every
-figure of rateseries.metrics is computed on the same drawn pairs, with the
-detection limit of the drawn pairs, by the same definitions as there, for a
-whole block of resamples at once. All layers together and each profile
+figure of rateseries.judging.metrics is computed on the same drawn pairs,
+with the detection limit of the drawn pairs, by the same definitions as
+there, for a whole block of resamples at once. All layers together and each profile
 alone are resampled each on their own. With the baseline the layers are
 paired by profile (x, y) and height (z1, z2) where both documents measured
 the same layers, and both runs' figures taken on the same drawn layers;
@@ -10,7 +10,7 @@ otherwise both are resampled on their own (unpaired)."""
 
 import numpy as np
 
-from rateseries import bootstrap, directions, metrics
+from rateseries.judging import bootstrap, directions, metrics
 
 # The figures with an interval: every metric but the counts.
 FIGURES = tuple(f for f in metrics.FIGURES if f not in ("count", "geometric_pairs"))

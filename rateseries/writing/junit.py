@@ -8,7 +8,9 @@ output. A convenience: the exit code stays the gate."""
 
 import xml.etree.ElementTree as ET
 
-from rateseries import messages, reasons, report, verdicts
+from rateseries.common import messages
+from rateseries.judging import reasons, verdicts
+from rateseries.writing import report
 
 
 def _x(text):

@@ -17,7 +17,7 @@ from concurrent.futures import Future
 from multiprocessing.connection import wait
 
 # What the workers import before their first job.
-PRELOAD = ["rateseries.drawing"]
+PRELOAD = ["rateseries.writing.drawing"]
 POLL = 0.05
 
 

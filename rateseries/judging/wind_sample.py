@@ -13,7 +13,7 @@ their own (unpaired)."""
 import numpy as np
 
 from rateplot.documents import COMPONENTS
-from rateseries import bootstrap
+from rateseries.judging import bootstrap
 
 KINDS = 3  # a component not compared, a hit, a miss
 # Past this many points a resample is drawn as its counts of each kind, not

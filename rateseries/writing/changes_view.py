@@ -6,7 +6,7 @@ test's largest significant worsening for the overview. A worsening is
 significant as the gate judges it (Benjamini-Hochberg); an improvement, or
 a figure without a worse direction, where its interval does not hold 0."""
 
-from rateseries import baseline, directions
+from rateseries.judging import baseline, directions
 
 SIGNIFICANT, NOISE = "signifikant", "im Rauschen"
 # The order of the comparison block: significant worsenings, then the others that got worse, then the

@@ -2,8 +2,8 @@
 failure, error or skipped element and summary.json its `message`, written
 here once for both. A test that passed needs none."""
 
-from rateseries import criteria, facts, nullmodel, verdicts
-from rateseries.rates import rate_text, threshold_text
+from rateseries.judging import criteria, facts, nullmodel, verdicts
+from rateseries.judging.rates import rate_text, threshold_text
 
 NOT_JUDGED = "kein Kriterium"
 

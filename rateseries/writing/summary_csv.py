@@ -8,7 +8,8 @@ import csv
 import io
 import json
 
-from rateseries import facts, messages
+from rateseries.common import messages
+from rateseries.judging import facts
 
 FILE = "summary.csv"
 COLUMNS = ("test", "program", "verdict", "figure", "value", "interval_low", "interval_high", "bound_low",

@@ -5,8 +5,9 @@ series file names, and their version as --version tells it."""
 import os
 from pathlib import Path
 
-from rateseries import messages
+from rateseries.common import messages
 
+NAMES = ("windrate", "profrate", "peakrate")
 # The exit codes with which each program documents a failure of its own
 # (its man page), each with its failure document under --json.
 FAILURE_CODES = {"windrate": (1, 2, 4, 5, 6, 255), "profrate": (1, 2, 3, 4, 5, 10),

@@ -17,8 +17,9 @@ import math
 from dataclasses import dataclass
 from pathlib import Path
 
-from rateseries import bootstrap, criteria, directions, domains, facts, messages, output, regular, seriesfile, \
-    verdicts
+from rateseries.common import messages, output, regular
+from rateseries.judging import bootstrap, criteria, directions, domains, facts, verdicts
+from rateseries.running import programs
 
 # The figures --max-drop watches, by program, and the factor that makes
 # points of them.
@@ -136,7 +137,7 @@ def _intervals(program, figures):
 def _earlier(entry, folder):
     _require(isinstance(entry, dict))
     name, program, verdict = entry.get("name"), entry.get("program"), entry.get("verdict")
-    _require(isinstance(name, str) and program in seriesfile.PROGRAMS and verdict in verdicts.ALL)
+    _require(isinstance(name, str) and program in programs.NAMES and verdict in verdicts.ALL)
     return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
                          _document(entry, folder), _counts(program, entry.get("figures")),
                          _intervals(program, entry.get("figures")))

@@ -3,7 +3,8 @@ describes it."""
 
 import json
 
-from rateseries import baseline, bootstrap, messages, reasons, verdicts
+from rateseries.common import messages
+from rateseries.judging import baseline, bootstrap, reasons, verdicts
 
 
 def _test(result):

@@ -6,7 +6,9 @@ overview, its figures before and after, and its inputs."""
 
 from datetime import datetime
 
-from rateseries import baseline, changes_view, messages, names, verdicts, wrapping
+from rateseries.common import messages
+from rateseries.judging import baseline, verdicts
+from rateseries.writing import changes_view, names, wrapping
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
 RANK = {verdicts.PASSED: 0, verdicts.NOT_JUDGED: 1, verdicts.EXPECTED_FAILURE: 1, verdicts.NO_VALUES: 2,

@@ -6,7 +6,7 @@ import math
 from dataclasses import dataclass
 
 from rateplot.documents import counted_rate_fault
-from rateseries.rates import threshold_text
+from rateseries.judging.rates import threshold_text
 
 
 @dataclass(frozen=True)

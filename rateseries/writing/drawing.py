@@ -11,7 +11,8 @@ import json
 import matplotlib
 
 from rateplot import documents, output, peakrate_figure, profrate_figure, series_figure, style, windrate_figure
-from rateseries import comparison_figure, facts, sampling
+from rateseries.judging import facts, sampling
+from rateseries.writing import comparison_figure
 
 # The printed page (A4 within report.css's @page margins) in inches, less
 # the summary's heading, which the figure's first page shares.

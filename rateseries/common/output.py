@@ -13,8 +13,8 @@ import signal
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from rateseries import messages
-from rateseries.messages import rateplot_messages
+from rateseries.common import messages
+from rateseries.common.messages import rateplot_messages
 
 MARK = "summary.json"
 # The temporary folders beside the output folder: a short name of their own,

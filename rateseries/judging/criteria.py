@@ -9,9 +9,10 @@ import math
 from dataclasses import dataclass
 
 from rateplot.documents import shown_value
-from rateseries import domains, facts, messages
-from rateseries.rates import telling_text, threshold_text
-from rateseries.metrics import Parameters
+from rateseries.common import messages
+from rateseries.judging import domains, facts
+from rateseries.judging.rates import telling_text, threshold_text
+from rateseries.judging.metrics import Parameters
 
 AT_LEAST, AT_MOST, ABSOLUTE, RANGE = "at_least", "at_most", "absolute", "range"
 # The figures a criterion may name, per program, with what a single number

@@ -13,7 +13,7 @@ otherwise (a crash, a timeout, a missing folder); and unexpectedly passed,
 which counts, when it succeeded, as a strict expected failure of a unit
 test does."""
 
-from rateseries import messages
+from rateseries.common import messages
 
 PASSED = "passed"
 BELOW = "below_threshold"

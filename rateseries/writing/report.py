@@ -17,8 +17,9 @@ from pathlib import Path
 import jinja2
 from markupsafe import Markup
 
-from rateseries import (comparison_view, criteria, identity as identity_, messages, names, nullmodel, rates, verdicts,
-                        wrapping)
+from rateseries.common import messages
+from rateseries.judging import criteria, nullmodel, rates, verdicts
+from rateseries.writing import comparison_view, identity as identity_, names, wrapping
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL

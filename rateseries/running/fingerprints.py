@@ -11,7 +11,7 @@ import os
 import stat
 import threading
 
-from rateseries import messages
+from rateseries.common import messages
 
 
 def listed(document):

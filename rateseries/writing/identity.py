@@ -8,7 +8,8 @@ import os
 import socket
 from dataclasses import dataclass
 
-from rateseries import messages, rates
+from rateseries.common import messages
+from rateseries.judging import rates
 
 OWN_THRESHOLDS = "{threshold} % ({count} {tests} mit eigener Schwelle)"
 ONLY_OWN = "je Test eigene"

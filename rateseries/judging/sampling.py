@@ -9,7 +9,8 @@ import json
 from dataclasses import dataclass
 
 from rateplot import documents, messages as rateplot_messages
-from rateseries import bootstrap, metrics, profile_sample, regular, wind_sample
+from rateseries.common import regular
+from rateseries.judging import bootstrap, metrics, profile_sample, wind_sample
 
 
 @dataclass(frozen=True)
