@@ -5,29 +5,22 @@
 # source of what ran. Written when the build is configured and checked again
 # at every build (this file run with `cmake -P`), so that a commit made since
 # the configuration is not shown as the old one; rewritten only when it
-# changes. From a source tree without git (a tarball, a zip) or one that is
-# not the top of its own repository, the commit is unknown (None).
+# changes. From a source tree without a .git of its own (a tarball, a zip,
+# one unpacked inside another checkout), the commit is unknown (None).
 #   cmake -DSOURCE_DIR=... -DOUTPUT=... -DVERSION=... [-DGIT=...] -P tools_version.cmake
 
 function(write_tools_version source_dir output version git)
   set(commit "None")
+  # Only the source tree's own repository: a tarball unpacked inside some
+  # other checkout has no .git of its own and must not be given that
+  # checkout's commit.
   if(git AND EXISTS "${source_dir}/.git")
-    # Only the source tree's own repository: a tarball unpacked inside some
-    # other checkout must not be given that checkout's commit.
-    execute_process(COMMAND "${git}" rev-parse --show-toplevel WORKING_DIRECTORY "${source_dir}"
-      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE top_result ERROR_QUIET)
-    file(REAL_PATH "${source_dir}" source_real)
-    if(top_result EQUAL 0 AND top)
-      file(REAL_PATH "${top}" top_real)
-    endif()
-    if(top_result EQUAL 0 AND top_real STREQUAL source_real)
-      execute_process(COMMAND "${git}" describe --always --dirty WORKING_DIRECTORY "${source_dir}"
-        OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result ERROR_QUIET)
-      # A name of git's own making: a tag, a hash, "-dirty"; anything else
-      # (a tag with a quote) is not written into Python source.
-      if(result EQUAL 0 AND described MATCHES "^[A-Za-z0-9._+-]+$")
-        set(commit "\"${described}\"")
-      endif()
+    execute_process(COMMAND "${git}" describe --always --dirty WORKING_DIRECTORY "${source_dir}"
+      OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result ERROR_QUIET)
+    # A name of git's own making: a tag, a hash, "-dirty"; anything else
+    # (a tag with a quote) is not written into Python source.
+    if(result EQUAL 0 AND described MATCHES "^[A-Za-z0-9._+-]+$")
+      set(commit "\"${described}\"")
     endif()
   endif()
   set(text "\"\"\"The version of the programs and of rateplot and rateseries, and the commit

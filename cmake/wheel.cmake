@@ -13,8 +13,7 @@ if(NOT PYTHON_WHEEL)
 endif()
 set(WHEEL_FILE "${PROJECT_BINARY_DIR}/wheel/windrate_tools-${PROJECT_VERSION}-py3-none-any.whl")
 file(GLOB_RECURSE wheel_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/rateplot/*.py"
-  "${PROJECT_SOURCE_DIR}/rateseries/*.py" "${PROJECT_SOURCE_DIR}/rateseries/writing/templates/*"
-  "${PROJECT_SOURCE_DIR}/rateseries/history/templates/*")
+  "${PROJECT_SOURCE_DIR}/rateseries/*.py" "${PROJECT_SOURCE_DIR}/rateseries/*/templates/*")
 add_custom_command(OUTPUT "${WHEEL_FILE}"
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DSTAGE=${PROJECT_BINARY_DIR}/wheel-source"
           "-DVERSION_MODULE=${TOOLS_VERSION_MODULE}" "-DPYTHON=${PYTHON_WHEEL}"
