@@ -52,7 +52,7 @@ class _Parser(argparse.ArgumentParser):
             if match:
                 message = text.format(**dict(zip(fields, match.groups())))
                 break
-        raise messages.Failure(messages.USAGE_LINE.format(message=messages.visible(message)))
+        raise _usage(messages.visible(message))
 
 
 def _positive(kind):
@@ -65,24 +65,14 @@ def _positive(kind):
     return parse
 
 
-def _non_negative(text):
-    value = float(text)
-    if not (math.isfinite(value) and value >= 0):
-        raise ValueError(text)
-    return value
-
-
-_non_negative.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
-
-
-def _resamples(text):
-    value = int(text)
-    if value < 0:
-        raise ValueError(text)
-    return value
-
-
-_resamples.__name__ = "non_negative"
+def _non_negative(kind):
+    def parse(text):
+        value = kind(text)
+        if not (math.isfinite(value) and value >= 0):
+            raise ValueError(text)
+        return value
+    parse.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
+    return parse
 
 
 def _confidence(text):
@@ -143,8 +133,8 @@ def _parser():
     parser.add_argument("--timeout", type=_positive(float), default=DEFAULT_TIMEOUT)
     parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--baseline")
-    parser.add_argument("--max-drop", dest="max_drop", type=_non_negative)
-    parser.add_argument("--resamples", type=_resamples, default=bootstrap.Settings.resamples)
+    parser.add_argument("--max-drop", dest="max_drop", type=_non_negative(float))
+    parser.add_argument("--resamples", type=_non_negative(int), default=bootstrap.Settings.resamples)
     parser.add_argument("--confidence", type=_confidence, default=bootstrap.Settings.confidence)
     parser.add_argument("--history")
     parser.add_argument("--show", action="store_true")
@@ -223,9 +213,9 @@ def run(argv, programs_folder):
         if getattr(args, option) is not None:
             raise _usage(messages.SHOW_ALONE.format(option="--" + option))
     if args.series is None:
-        raise messages.Failure(messages.USAGE_LINE.format(message=messages.NO_SERIES))
+        raise _usage(messages.NO_SERIES)
     if args.max_drop is not None and args.baseline is None:
-        raise messages.Failure(messages.USAGE_LINE.format(message=messages.MAX_DROP_ALONE))
+        raise _usage(messages.MAX_DROP_ALONE)
     date = dates.run_date()
     series = seriesfile.read(args.series, args.output or None)
     series_file = _series_fingerprint(series.path)

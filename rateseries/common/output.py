@@ -172,6 +172,14 @@ def ignore_ending_signals():
         signal.signal(number, signal.SIG_IGN)
 
 
+
+def readable_mode(folder=False):
+    """The mode of a file (or folder) the user makes: mkstemp and mkdtemp make private ones."""
+    umask = os.umask(0)
+    os.umask(umask)
+    return (0o777 if folder else 0o666) & ~umask
+
+
 class Building:
     """A temporary folder beside `target`; commit() puts it in target's place,
     discard() removes it."""
@@ -215,9 +223,7 @@ class Building:
             if self.target.exists():
                 check_replaceable(self.target, self.shown)
             # mkdtemp makes a private folder; a report is as readable as any file the user writes.
-            umask = os.umask(0)
-            os.umask(umask)
-            os.chmod(self.folder, 0o777 & ~umask)
+            os.chmod(self.folder, readable_mode(folder=True))
             if self.target.exists():
                 old = Path(tempfile.mkdtemp(prefix=TEMPORARY, dir=self.target.parent))
                 os.rmdir(old)

@@ -8,6 +8,7 @@ import tempfile
 from pathlib import Path
 
 from rateseries.common import messages
+from rateseries.common.output import readable_mode
 from rateseries.common.messages import rateplot_messages
 
 # The temporary names: hidden, so that no listing of runs/ takes one for a record.
@@ -17,13 +18,6 @@ TEMPORARY = ".rateseries-"
 def failure(path, error):
     return messages.Failure(messages.WRITE_FAILED.format(path=messages.shown(os.fsdecode(path)),
                                                          reason=rateplot_messages.reason(error)))
-
-
-def readable_mode(folder=False):
-    """The mode of a file (or folder) the user makes: mkstemp and mkdtemp make private ones."""
-    umask = os.umask(0)
-    os.umask(umask)
-    return (0o777 if folder else 0o666) & ~umask
 
 
 def write(path, data):

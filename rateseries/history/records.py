@@ -14,6 +14,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from rateseries.common import messages, output, regular
+from rateseries.common.output import readable_mode
 from rateseries.history import files
 
 RUNS = "runs"
@@ -66,8 +67,8 @@ def add(history, date, summary, documents):
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_bytes(data)
         for path in temporary.rglob("*"):
-            os.chmod(path, files.readable_mode(path.is_dir()))
-        os.chmod(temporary, files.readable_mode(True))
+            os.chmod(path, readable_mode(path.is_dir()))
+        os.chmod(temporary, readable_mode(True))
         number = 1
         while True:
             name = base if number == 1 else "%s-%d" % (base, number)

@@ -28,15 +28,22 @@ def _positions(doc):
 
 
 def _earlier(job, program):
-    """(report, parsed document) of the baseline's document, or None where
-    it cannot be read or is no successful run of `program`."""
+    """(report, its document's bytes) of the baseline's document, or None
+    where it cannot be read or is no successful run of `program`."""
     if job.earlier is None:
         return None
     try:
         data = regular.read_bytes(job.earlier)
-        report = documents.parse(job.earlier, data, program)
-        return report, json.loads(data.decode("utf-8"))
-    except (OSError, rateplot_messages.Failure, ValueError):
+        return documents.parse(job.earlier, data, program), data
+    except (OSError, rateplot_messages.Failure):
+        return None
+
+
+def _earlier_positions(data):
+    """The points' places of the baseline's windrate document (its bytes), or None."""
+    try:
+        return _positions(json.loads(data.decode("utf-8")))
+    except ValueError:
         return None
 
 
@@ -45,14 +52,14 @@ def add(facts, report, doc, parameters, job, program):
     returns the differences to the baseline's document ({figure: {interval,
     paired, p}}), or None where there is none to resample."""
     on = job is not None and job.settings.resamples > 0
-    earlier = _earlier(job, program) if on else None
     if program == "windrate":
         if not on:
             facts["intervals"] = dict.fromkeys(facts["components"])
             return None
+        earlier = _earlier(job, program)
         intervals, differences = wind_sample.analyse(
             report, job.settings, job.seed, _positions(doc),
-            earlier[0] if earlier else None, _positions(earlier[1]) if earlier else None)
+            earlier[0] if earlier else None, _earlier_positions(earlier[1]) if earlier else None)
         facts["intervals"] = intervals
         return differences if earlier else None
     if program == "profrate":
@@ -61,6 +68,7 @@ def add(facts, report, doc, parameters, job, program):
             for profile in facts["profiles"]:
                 profile["intervals"] = dict.fromkeys(profile_sample.FIGURES)
             return None
+        earlier = _earlier(job, program)
         together, profiles, differences = profile_sample.analyse(report, parameters or metrics.Parameters(),
                                                                  job.settings, job.seed,
                                                                  earlier[0] if earlier else None)

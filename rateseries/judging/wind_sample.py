@@ -74,10 +74,6 @@ def _sample(kinds, runs, rng, resamples):
     return estimate, values, (left_out, counts)
 
 
-def _compared(report):
-    return np.array([any(h is not None for h in p.hit) for p in report.points], dtype=bool)
-
-
 def _paired(positions, earlier_positions):
     return positions is not None and positions == earlier_positions
 
