@@ -32,9 +32,15 @@ DEFAULT_TIMEOUT = 600
 
 
 # argparse's words for the faults it finds, and rateseries' German for them.
+# More resamples than this would take hours a test: a count beyond it is
+# taken for a slip, not waited for.
+MOST_RESAMPLES = 1_000_000
+
 _ARGPARSE = [
     (re.compile(r"argument (\S+): invalid non_negative value: '(.*)'$"), messages.NOT_NON_NEGATIVE,
      ("option", "value")),
+    (re.compile(r"argument (\S+): invalid resamples value: '(.*)'$"), messages.NOT_RESAMPLES.replace(
+        "{most}", str(MOST_RESAMPLES)), ("option", "value")),
     (re.compile(r"argument (\S+): invalid confidence value: '(.*)'$"), messages.NOT_CONFIDENCE,
      ("option", "value")),
     (re.compile(r"argument (\S+): invalid \w+ value: '(.*)'$"), messages.NOT_POSITIVE, ("option", "value")),
@@ -73,6 +79,16 @@ def _non_negative(kind):
         return value
     parse.__name__ = "non_negative"  # the name argparse's message gives, matched in _ARGPARSE
     return parse
+
+
+def _resamples(text):
+    # ASCII digits alone: int() would also take "+5", " 5" and digits of other scripts.
+    if not re.fullmatch(r"[0-9]+", text) or int(text) > MOST_RESAMPLES:
+        raise ValueError(text)
+    return int(text)
+
+
+_resamples.__name__ = "resamples"  # the name argparse's message gives, matched in _ARGPARSE
 
 
 def _confidence(text):
@@ -134,7 +150,7 @@ def _parser():
     parser.add_argument("--memory", type=_positive(int))
     parser.add_argument("--baseline")
     parser.add_argument("--max-drop", dest="max_drop", type=_non_negative(float))
-    parser.add_argument("--resamples", type=_non_negative(int), default=bootstrap.Settings.resamples)
+    parser.add_argument("--resamples", type=_resamples, default=bootstrap.Settings.resamples)
     parser.add_argument("--confidence", type=_confidence, default=bootstrap.Settings.confidence)
     parser.add_argument("--history")
     parser.add_argument("--show", action="store_true")

@@ -287,8 +287,10 @@ class Refused(Case):
               "rateseries: --max-drop: \"%s\" ist keine Zahl ab 0 (rateseries --help)\n" % value)
              for value in ("-1", "nan", "inf", "fünf")] + [
             ("--resamples %s" % value, ("--resamples", value),
-             "rateseries: --resamples: \"%s\" ist keine Zahl ab 0 (rateseries --help)\n" % value)
-            for value in ("-1", "2.5", "viele")] + [
+             "rateseries: --resamples: \"%s\" ist keine ganze Zahl von 0 bis 1000000 (rateseries --help)\n" % value)
+            # More than the most would run for hours a test; a sign, a blank or
+            # another script's digit is no plain count.
+            for value in ("-1", "2.5", "viele", "1000001", "99999999999999999999", "+5", " 5", "\u0663")] + [
             ("--confidence %s" % value, ("--confidence", value),
              "rateseries: --confidence: \"%s\" ist keine Zahl zwischen 0 und 1 (rateseries --help)\n" % value)
             for value in ("0", "1", "95", "nan", "hoch")]

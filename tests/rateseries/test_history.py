@@ -11,6 +11,7 @@ import errno
 import hashlib
 import json
 import os
+import stat
 import re
 import subprocess
 import unittest
@@ -368,6 +369,23 @@ class Refused(support.ExamplesCase):
         self.assertEqual((code, err), (2, "rateseries: H: Geschichte und Ausgabeordner überschneiden sich "
                                           "(H/runs/%s/summary.json)\n" % record))
         self.assertEqual(support.tree(self.series.root / "H"), before)
+        # Nor in place of the files the history is rebuilt into, by any name.
+        os.symlink("H/index.json", self.series.root / "verweis.json")
+        for target in ("H/index.json", "H/history.json", "H/history.html", "verweis.json"):
+            with self.subTest(target):
+                code, _, err = support.run(["--history", "H", "--show", "-o", target], cwd=self.series.root)
+                self.assertEqual((code, err), (2, "rateseries: H: Geschichte und Ausgabeordner überschneiden sich "
+                                                  "(%s)\n" % target))
+                self.assertEqual(support.tree(self.series.root / "H"), before)
+        # A FIFO or a device is not replaced by a page: it is no regular file.
+        os.mkfifo(self.series.root / "rohr")
+        for target in ("rohr", os.devnull):
+            with self.subTest(target):
+                code, _, err = support.run(["--history", "H", "--show", "-o", target], cwd=self.series.root)
+                self.assertEqual((code, err), (2, "rateseries: %s: kann nicht geschrieben werden "
+                                                  "(keine reguläre Datei)\n" % target))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.series.root / "rohr").st_mode))
+        self.assertTrue(stat.S_ISCHR(os.stat(os.devnull).st_mode))
         # A page that cannot be written is named as given.
         code, _, err = support.run(["--history", "H", "--show", "-o", "fehlt/seite.html"], cwd=self.series.root)
         self.assertEqual((code, err), (2, "rateseries: fehlt/seite.html: kann nicht geschrieben werden "
