@@ -7,8 +7,10 @@ A long series (more than LONG_SERIES tests) would make a page of a hundred
 megabytes that a browser takes minutes to show: there each test's figure
 is shown from its file in tests/ (the summary's and comparison's pages
 from theirs in figures/), loaded as it scrolls into view (and for print),
-and a collapsed text report is linked to its file there rather than held
-twice; the page needs its folder then, which it lies in."""
+a collapsed text report is linked to its file there rather than held
+twice, and a test's inputs and text report are held once, in the appendix,
+which the screen shows too; the page needs its folder then, which it lies
+in."""
 
 import decimal
 import re
@@ -19,7 +21,7 @@ from markupsafe import Markup
 
 from rateseries.common import messages
 from rateseries.judging import criteria, nullmodel, rates, verdicts
-from rateseries.writing import comparison_view, identity as identity_, names, wrapping
+from rateseries.writing import comparison_view, identity as identity_, names, tabs, wrapping
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -178,7 +180,7 @@ def text_report(result):
         notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
     note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
     return {"text": "\n".join(shown), "lines": total, "note": note,
-            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None}
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None, "tabbed": None}
 
 
 def _interval(result, figure):
@@ -235,8 +237,11 @@ def _figure(result, long):
 
 def _test_view(result, compared, long):
     report = text_report(result)
-    if long and report is not None and report["collapsed"]:
-        report["file"] = "tests/%s.txt" % result.stem
+    if long and report is not None:
+        if report["collapsed"]:
+            report["file"] = "tests/%s.txt" % result.stem
+        # The appendix's copy, its padding in tabs: thousands of listings are most of a long page's bytes.
+        report["tabbed"] = tabs.tabbed(report["text"])
     figure = result.svg is not None
     return {
         **comparison_view.test(result, compared),
