@@ -125,8 +125,10 @@ def _counts(program, figures):
     return counts
 
 
-def _intervals(program, figures):
-    # The hit rates' intervals, for the comparison figure; none where they cannot be read.
+def rate_intervals(program, figures):
+    """component -> (low, high) of a windrate test's hit rates' intervals
+    (for the comparison and summary figures); None where it has none, and
+    none of those that cannot be read."""
     intervals = figures.get("intervals") if program == "windrate" and isinstance(figures, dict) else None
     if not isinstance(intervals, dict):
         return None
@@ -140,7 +142,7 @@ def _earlier(entry, folder):
     _require(isinstance(name, str) and program in programs.NAMES and verdict in verdicts.ALL)
     return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
                          _document(entry, folder), _counts(program, entry.get("figures")),
-                         _intervals(program, entry.get("figures")))
+                         rate_intervals(program, entry.get("figures")))
 
 
 def _summary_file(given):
