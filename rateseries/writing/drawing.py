@@ -28,7 +28,8 @@ def _svg(figure):
     # Texts as text, not as paths: the report's figures can be searched and
     # their titles read in the printed PDF, and they are smaller.
     with matplotlib.rc_context({"svg.fonttype": "none"}):
-        figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI)
+        figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI,
+                       backend="module://rateseries.writing.svg_backend")
     return buffer.getvalue()
 
 
