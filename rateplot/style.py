@@ -43,7 +43,7 @@ def new_figure(width, height):
 
 
 @functools.lru_cache(maxsize=4096)
-def _label_extent(text, size):
+def label_extent(text, size):
     """(width, height) in points of a tick label of font size `size`."""
     width, height, _ = text_to_path.get_text_width_height_descent(text, FontProperties(size=size), ismath=False)
     return width, height
@@ -92,7 +92,7 @@ class FittingLocator(ticker.AutoLocator):
         size = FontProperties(size=matplotlib.rcParams["%stick.labelsize" % axis.axis_name]).get_size_in_points()
         labels = axis.major.formatter.format_ticks(shown)
         along = 0 if axis.axis_name == "x" else 1
-        extents = [_label_extent(label, size)[along] for label in labels]
+        extents = [label_extent(label, size)[along] for label in labels]
         box = axis.axes.bbox
         length = (box.width if along == 0 else box.height) / axis.figure.dpi * 72
         room = length * (shown[1] - shown[0]) / (high - low)

@@ -13,7 +13,7 @@ import dataclasses
 import numpy
 from matplotlib.figure import Figure
 
-from rateplot import style
+from rateplot import axis_labels, marker_paths, style
 from rateplot.documents import COMPONENTS
 
 HIT_LABEL = "Treffer"
@@ -70,6 +70,7 @@ class Panel:
     misses: object
     clipped: object
     empty: object
+    marks: list
 
 
 @dataclasses.dataclass
@@ -78,6 +79,9 @@ class Canvas:
     panels: list
     # The line under the panels naming the clipped values, empty for none.
     note: object
+    # The first panel's legend without and with the clipped mark: made once,
+    # since its entries never change otherwise and making it costs a layout.
+    legends: dict
 
 
 def _new_panel(ax):
@@ -86,18 +90,25 @@ def _new_panel(ax):
     hits = ax.scatter([], [], label=HIT_LABEL, zorder=3, **style.HIT)
     misses = ax.scatter([], [], label=MISS_LABEL, zorder=3, **style.MISS)
     clipped = ax.scatter([], [], label=CLIPPED_LABEL, zorder=4, **style.CLIPPED)
+    for collection in (hits, misses, clipped):
+        marker_paths.keep_extents(collection)
     empty = ax.text(0.5, 0.5, EMPTY_TEXT, transform=ax.transAxes, ha="center", va="center")
     ax.set_aspect("equal")
     for axis in (ax.xaxis, ax.yaxis):
         axis.set_major_locator(style.FittingLocator())
-    return Panel(ax, band, identity, hits, misses, clipped, empty)
+    return Panel(ax, band, identity, hits, misses, clipped, empty, axis_labels.tick_marks(ax))
 
 
 def new_canvas():
     figure = Figure(figsize=(WIDTH, HEIGHT), dpi=style.DPI)
     panels = [_new_panel(ax) for ax in figure.subplots(1, 3)]
+    legends = {}
+    for clipped in (False, True):
+        # The legend names a clipped mark only where there is one.
+        panels[0].clipped.set_label(CLIPPED_LABEL if clipped else "_" + CLIPPED_LABEL)
+        legends[clipped] = panels[0].ax.legend(loc="upper left", fontsize="small")
     # Where the figure's x label would stand.
-    return Canvas(figure, panels, figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE))
+    return Canvas(figure, panels, figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE), legends)
 
 
 def _offsets(pairs):
@@ -124,7 +135,8 @@ def _fill_panel(panel, letter, index, report, threshold, dense):
     for collection, pairs in ((panel.hits, hits), (panel.misses, misses), (panel.clipped, clipped)):
         collection.set_offsets(_offsets(pairs))
         collection.set_rasterized(dense)
-    # The legend names a clipped mark only where there is one.
+        # An empty one draws nothing but still costs its marker's extents.
+        collection.set_visible(bool(pairs))
     panel.clipped.set_label(CLIPPED_LABEL if clipped else "_" + CLIPPED_LABEL)
     panel.empty.set_visible(not compared)
 
@@ -145,7 +157,8 @@ def fill(canvas, report, heading=None, threshold=None, raster_limit=None):
     dense = raster_limit is not None and len(report.points) > raster_limit
     for index, (panel, letter) in enumerate(zip(canvas.panels, COMPONENTS)):
         _fill_panel(panel, letter, index, report, threshold, dense)
-    canvas.panels[0].ax.legend(loc="upper left", fontsize="small")
+    first = canvas.panels[0]
+    first.ax.legend_ = canvas.legends[bool(len(first.clipped.get_offsets()))]
     style.title(figure, heading, "Test %s (%s gegen %s): W = %s, D = %s" % (
         style.name(report.folder), style.name(report.wind_field), style.name(report.reference_data),
         style.number(report.W), style.number(report.D)), y=style.TITLE_Y)
@@ -153,6 +166,12 @@ def fill(canvas, report, heading=None, threshold=None, raster_limit=None):
     lines = 1 if heading is None else 2
     figure.subplots_adjust(left=LEFT, right=RIGHT, wspace=WSPACE, top=1 - TOP_ROOM - TITLE_LINE * (lines - 1),
                            bottom=BOTTOM_WITH_NOTE if report.clipped else BOTTOM)
+    for panel in canvas.panels:
+        # The square frame the equal aspect gives, which the labels' places need.
+        panel.ax.apply_aspect()
+        ticks = axis_labels.shown_ticks(panel.ax.xaxis), axis_labels.shown_ticks(panel.ax.yaxis)
+        axis_labels.place(panel.ax, *ticks)
+        axis_labels.set_marks(panel.marks, *ticks)
     return figure
 
 

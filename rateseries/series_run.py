@@ -64,14 +64,15 @@ def _ending(outcome, program):
     return None, None
 
 
-def _result(number, test, outcome, figure, total):
-    """The test's result from its run and, where it got one, its figure job,
-    the `total`-th test the last of the series."""
-    failure, failure_code = _ending(outcome, test.program)
-    figures = svg = differences = None
+def _result(number, test, outcome, ending, figure, total):
+    """The test's result from its run, how the run ended (_ending) and,
+    where it got one, its figure job, the `total`-th test the last of the
+    series."""
+    failure, failure_code = ending
+    figures = svg = differences = steps = None
     if failure is None:
         try:
-            figures, svg, differences = figure.result()
+            figures, svg, differences, steps = figure.result()
         except pool.CannotStart as e:
             # Not this test's fault: no figure of any test can be drawn.
             raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
@@ -91,16 +92,12 @@ def _result(number, test, outcome, figure, total):
                                          else EXPECTED_CODE.format(code=test.expect))
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
                   outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
-                  started=outcome.started, seconds=outcome.seconds, differences=differences)
-
-
-def _intervals(figures):
-    """component -> (low, high) of a windrate test's intervals, where it has them."""
-    return {c: (i["low"], i["high"]) for c, i in ((figures or {}).get("intervals") or {}).items() if i is not None}
+                  started=outcome.started, seconds=outcome.seconds, differences=differences, steps=steps)
 
 
 def _summary_rows(results):
-    return [SummaryRow(r.test.name, facts.compared_rates(r.figures), r.test.threshold, _intervals(r.figures))
+    return [SummaryRow(r.test.name, facts.compared_rates(r.figures), r.test.threshold,
+                       baseline.rate_intervals("windrate", r.figures) or {})
             for r in results if r.test.program == "windrate" and r.figures is not None]
 
 
@@ -115,7 +112,7 @@ def _comparison_rows(results, earlier):
             before = dict(old.figures) if old.program == "windrate" else {}
             after = facts.compared_rates(r.figures) if r.figures is not None else {}
             rows.append((r.test.name, before, after, r.test.threshold, r.verdict == verdicts.FAILED,
-                         old.intervals or {}, _intervals(r.figures)))
+                         old.intervals or {}, baseline.rate_intervals("windrate", r.figures) or {}))
     return rows
 
 
@@ -135,11 +132,13 @@ def _pages(future):
         return []
 
 
-def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings()):
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings(),
+        before=None):
     """The results of every test in order, the summary figure's pages and,
     with a baseline (`earlier`), the comparison figure's pages; each program
     under an address space of `memory` bytes (None: no limit), its figures'
-    intervals by the bootstrap `settings`."""
+    intervals by the bootstrap `settings`, and their differences to the
+    history's record before (`before`, a baseline.Baseline) where given."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children(memory)
@@ -154,14 +153,16 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
             outcome = runner.run(test, programs[test.program], base, timeout, children)
             inputs = hasher.of(outcome.document, base)
             future = None
-            if _ending(outcome, test.program)[0] is None:
+            ending = _ending(outcome, test.program)
+            if ending[0] is None:
                 job = sampling.Job(settings, bootstrap.seed(test.name, inputs),
-                                   baseline.document_of(earlier, test) if earlier is not None else None)
+                                   baseline.document_of(earlier, test) if earlier is not None else None,
+                                   baseline.document_of(before, test) if before is not None else None)
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
                                         test.program, test.threshold, job)
-                future.add_done_callback(lambda f: done.put((number, test, outcome, inputs, f)))
+                future.add_done_callback(lambda f: done.put((number, test, outcome, ending, inputs, f)))
             else:
-                done.put((number, test, outcome, inputs, None))
+                done.put((number, test, outcome, ending, inputs, None))
         except runner.Stopped:
             pass
         except BaseException as e:  # noqa: BLE001 - handed to the main thread, which raises it
@@ -181,8 +182,8 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
                     continue
             if isinstance(item, BaseException):
                 raise item
-            number, test, outcome, inputs, figure = item
-            result = _result(number, test, outcome, figure, len(tests))
+            number, test, outcome, ending, inputs, figure = item
+            result = _result(number, test, outcome, ending, figure, len(tests))
             result.inputs = inputs
             if earlier is not None:
                 baseline.judge(result, earlier)

@@ -83,7 +83,7 @@ def _inputs(entry):
     for item in inputs:
         _require(isinstance(item, dict) and isinstance(item.get("path"), str))
         size, digest = item.get("bytes"), item.get("sha256")
-        _require((size is None or (criteria.real(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
+        _require((size is None or (domains.real(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
         seen.append((item["path"], size, digest))
     return tuple(seen)
 
@@ -100,7 +100,7 @@ def _figures(program, figures):
     except (TypeError, AttributeError, IndexError, ValueError):
         raise _NotSummary from None
     _require(isinstance(values, dict))
-    _require(all(isinstance(k, str) and (v is None or criteria.real(v)) for k, v in values.items()))
+    _require(all(isinstance(k, str) and (v is None or domains.real(v)) for k, v in values.items()))
     return values
 
 
@@ -125,13 +125,15 @@ def _counts(program, figures):
     return counts
 
 
-def _intervals(program, figures):
-    # The hit rates' intervals, for the comparison figure; none where they cannot be read.
+def rate_intervals(program, figures):
+    """component -> (low, high) of a windrate test's hit rates' intervals
+    (for the comparison and summary figures); None where it has none, and
+    none of those that cannot be read."""
     intervals = figures.get("intervals") if program == "windrate" and isinstance(figures, dict) else None
     if not isinstance(intervals, dict):
         return None
     return {c: (i["low"], i["high"]) for c, i in intervals.items()
-            if isinstance(i, dict) and criteria.real(i.get("low")) and criteria.real(i.get("high"))}
+            if isinstance(i, dict) and domains.real(i.get("low")) and domains.real(i.get("high"))}
 
 
 def _earlier(entry, folder):
@@ -140,7 +142,7 @@ def _earlier(entry, folder):
     _require(isinstance(name, str) and program in programs.NAMES and verdict in verdicts.ALL)
     return name, Earlier(program, verdict, _figures(program, entry.get("figures")), _inputs(entry),
                          _document(entry, folder), _counts(program, entry.get("figures")),
-                         _intervals(program, entry.get("figures")))
+                         rate_intervals(program, entry.get("figures")))
 
 
 def _summary_file(given):
@@ -164,15 +166,17 @@ def _series_sha256(doc):
     return digest if isinstance(digest, str) else None
 
 
-def read(given, max_drop, margins=None, anonymous=False):
+def read(given, max_drop, margins=None, anonymous=False, data=None):
     """The baseline at `given` (a folder or its summary.json); one Failure
     for one that cannot be read or is no summary of rateseries. `margins`:
     the series file's [max_drop]. With `anonymous` it is named by its
-    folder's name alone."""
+    folder's name alone. `data`: its summary.json's bytes where they were
+    read already (a history's record)."""
     shown = messages.shown(os.fsdecode(given))
     summary_file = _summary_file(given)
     try:
-        data = regular.read_bytes(summary_file)
+        if data is None:
+            data = regular.read_bytes(summary_file)
     except OSError as e:
         raise messages.Failure(messages.BASELINE_UNREADABLE.format(path=shown, reason=e.strerror or e)) from None
     try:
@@ -210,7 +214,7 @@ def document_of(baseline, test):
 
 
 def _difference(before, after):
-    if before is None or after is None or not (criteria.real(before) and criteria.real(after)):
+    if before is None or after is None or not (domains.real(before) and domains.real(after)):
         return None
     return float(after) - float(before)
 
@@ -248,15 +252,6 @@ def drops(program, changed):
         if pair and pair["before"] is not None and pair["after"] is not None and pair["after"] < pair["before"]:
             found.append((figure, round((pair["before"] - pair["after"]) * scale, DECIMALS)))
     return sorted(found, key=lambda item: -item[1])
-
-
-def value_text(program, figure, value):
-    """A figure's value as the comparison shows it."""
-    if value is None:
-        return "–"
-    if figure in WATCHED.get(program, {}) and WATCHED[program][figure] == 1.0:
-        return "%.1f %%" % value
-    return "%.3g" % value
 
 
 def difference_text(program, figure, value, signed=True):
@@ -325,7 +320,7 @@ def _limits(program, figure, interval):
 
 def _message(test, figure, pair, drop, limit):
     program = test.program
-    before, after = value_text(program, figure, pair["before"]), value_text(program, figure, pair["after"])
+    before, after = criteria.figure_text(figure, pair["before"]), criteria.figure_text(figure, pair["after"])
     low, high = _limits(program, figure, pair["interval"])
     points = figure in WATCHED.get(program, {})
     if pair["significant"] is None:

@@ -7,6 +7,7 @@ cannot be started at all (too few file descriptors or processes) fails
 every job, those still to come included, with CannotStart: never a wait
 for a worker that will not come."""
 
+import ctypes
 import importlib
 import multiprocessing
 import os
@@ -105,9 +106,30 @@ def _stop_server():
                     pass
 
 
+# glibc's mallopt parameters, and the sizes a worker keeps on its heap.
+M_TRIM_THRESHOLD, M_MMAP_THRESHOLD = -1, -3
+HEAP_KEPT, HEAP_ALLOCATED = 64 << 20, 32 << 20
+
+
+def _keep_heap():
+    """A job's large arrays (the bootstrap's resamples, some MB each, dozens
+    a test) taken from and given back to the heap rather than mapped anew
+    each time: glibc maps every block past a threshold of its own and unmaps
+    it when freed, so that each was faulted in page by page again, a fifth
+    of a profrate test's CPU time (bench/README.md). Where the C library is
+    not glibc nothing changes."""
+    try:
+        mallopt = ctypes.CDLL(None).mallopt
+    except (AttributeError, OSError, TypeError):
+        return
+    mallopt(M_TRIM_THRESHOLD, HEAP_KEPT)
+    mallopt(M_MMAP_THRESHOLD, HEAP_ALLOCATED)
+
+
 def _serve(conn):
     # Ctrl-C reaches the whole process group; the main process ends the workers.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
+    _keep_heap()
     for module in PRELOAD:
         __import__(module)
     try:

@@ -9,6 +9,7 @@ import errno
 import functools
 import os
 import selectors
+import shutil
 import signal
 import stat
 import subprocess
@@ -76,20 +77,35 @@ def default_memory():
         return None
 
 
+@dataclass(frozen=True)
+class Limit:
+    """How a child is held to an address space: the words put before its
+    own (util-linux's prlimit, which sets the limit and execs the program
+    in the same process), or, where the system has no prlimit, a C function
+    the child calls between fork and exec. The first lets the interpreter
+    start the child by vfork: a fork copies the page tables of rateseries,
+    which hold every result of a long series, and then takes a copy of each
+    page either process writes while the child has not yet exec'd (16 ms of
+    CPU a run at 300 MB, against 0.6 ms; bench/README.md)."""
+    prefix: tuple = ()
+    preexec: object = None
+
+
 def _address_space_limit(memory):
-    """What the child calls before exec to hold its address space to
-    `memory` bytes (never above the limit rateseries itself has); None for
-    no limit. A C function bound to its arguments: the child runs no Python
-    code of its own between fork and exec."""
+    """The Limit to hold a child's address space to `memory` bytes (never
+    above the limit rateseries itself has); no limit for None."""
     if memory is None or not POSIX:
-        return None
+        return Limit()
     import resource
     _, hard = resource.getrlimit(resource.RLIMIT_AS)
     if hard != resource.RLIM_INFINITY:
         memory = min(memory, hard)
     elif memory >= 1 << 63:  # past any address space, and past what a limit can hold
-        return None
-    return functools.partial(resource.setrlimit, resource.RLIMIT_AS, (memory, memory))
+        return Limit()
+    prlimit = shutil.which("prlimit", path=os.defpath)
+    if prlimit is not None:
+        return Limit(prefix=(prlimit, "--as=%d:%d" % (memory, memory), "--"))
+    return Limit(preexec=functools.partial(resource.setrlimit, resource.RLIMIT_AS, (memory, memory)))
 
 
 def _ended(proc):
@@ -129,8 +145,9 @@ class Children:
             if self._stopping:
                 raise Stopped
             # A group of its own, so that ending it ends whatever it started too.
-            proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, start_new_session=POSIX, preexec_fn=self._limit)
+            proc = subprocess.Popen([*self._limit.prefix, *argv], cwd=cwd, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=POSIX,
+                                    preexec_fn=self._limit.preexec)
             self._running.add(proc)
         deadline = time.monotonic() + timeout
         try:

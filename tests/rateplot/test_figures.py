@@ -8,6 +8,7 @@ import json
 import re
 import unittest
 
+import matplotlib
 import numpy
 import support
 from matplotlib.backends.backend_agg import FigureCanvasAgg
@@ -231,6 +232,26 @@ class RefilledFigures(unittest.TestCase):
                  for n, (name, document) in enumerate(PROFRATE_CASES[:12])]
         self.check(cases, self.kinds(profrate_figure.new_figure, profrate_figure.panels), profrate_figure.fill)
 
+    def test_profrate_without_layers_or_profiles(self):
+        # A profile without layers draws no steps and names none in its legend; a
+        # report without profiles one empty panel: refilled in between others.
+        example = support.example_document("profrate")
+        report = support.report_of(example)
+        bare = dataclasses.replace(report, profiles=[report.profiles[0],
+                                                     dataclasses.replace(report.profiles[1], layers=[])])
+        reports = [report, bare, report, dataclasses.replace(report, profiles=[]),
+                   support.report_of(PROFRATE_CASES[3][1]), dataclasses.replace(report, profiles=report.profiles[:1])]
+        figures = {}
+        for n, each in enumerate(reports):
+            with self.subTest(n):
+                count = profrate_figure.panels(each)
+                figures.setdefault(count, profrate_figure.new_figure(count))
+                self.assertEqual(svg(profrate_figure.fill(figures[count], each)),
+                                 svg(profrate_figure.fill(profrate_figure.new_figure(count), each)))
+        legend = profrate_figure.draw(bare).axes[1].get_legend()
+        self.assertEqual([t.get_text() for t in legend.get_texts()], [profrate_figure.MEASURED_LABEL])
+        self.assertEqual([a.get_legend() for a in profrate_figure.draw(reports[3]).axes[:1]], [None])
+
     def test_peakrate(self):
         cases = [(name, document, dict(heading="Reihe" if n % 3 == 0 else None,
                                        bounds={"lee": (2.0, 3.2)} if n % 2 else None))
@@ -280,6 +301,93 @@ class TickLabels(unittest.TestCase):
                     for label in right.yaxis.get_ticklabels():
                         if label.get_visible() and label.get_text():
                             self.assertGreater(label.get_window_extent(renderer).x0, edge, label.get_text())
+
+
+class PlacedByHand(unittest.TestCase):
+    """What the windrate figure places itself instead of leaving it to
+    matplotlib: the axis labels beside the tick labels, the tick marks
+    under them, at the figure's own resolution and at the vector
+    formats' (72 dpi)."""
+
+    @staticmethod
+    def shown(axis):
+        """The ticks drawn: those within the view."""
+        low, high = sorted(axis.get_view_interval())
+        slack = (high - low) * 1e-9
+        return [t for t in axis.get_major_ticks() if low - slack <= t.get_loc() <= high + slack]
+
+    def drawn(self, low, high, dpi):
+        figure = windrate_figure.draw(TickLabels.report(TickLabels(), low, high))
+        figure.set_dpi(dpi)
+        canvas = FigureCanvasAgg(figure)
+        canvas.draw()
+        return figure, canvas.get_renderer()
+
+    def test_axis_labels_a_pad_beyond_the_widest_tick_label(self):
+        for low, high in TickLabels.SPANS:
+            for dpi in (style.DPI, 72):
+                with self.subTest(low=low, high=high, dpi=dpi):
+                    figure, renderer = self.drawn(low, high, dpi)
+                    pad = matplotlib.rcParams["axes.labelpad"] * dpi / 72
+                    for ax in figure.axes:
+                        ticks = [t.label1.get_window_extent(renderer) for t in self.shown(ax.yaxis)]
+                        label = ax.yaxis.label.get_window_extent(renderer)
+                        # Left of the widest, never over it, and no farther than matplotlib's own placement puts it.
+                        self.assertAlmostEqual(min(t.x0 for t in ticks) - label.x1, pad, delta=1.5)
+                        self.assertTrue(ticks[0].y0 < label.y1 and label.y0 < ticks[-1].y1)
+                        ticks = [t.label1.get_window_extent(renderer) for t in self.shown(ax.xaxis)]
+                        label = ax.xaxis.label.get_window_extent(renderer)
+                        self.assertAlmostEqual(min(t.y0 for t in ticks) - label.y1, pad, delta=1.5)
+                        self.assertAlmostEqual((label.x0 + label.x1) / 2, ax.bbox.x0 + ax.bbox.width / 2, delta=0.5)
+
+    def test_one_tick_mark_at_each_tick_drawn(self):
+        for low, high in TickLabels.SPANS[:6]:
+            for dpi in (style.DPI, 72):
+                with self.subTest(low=low, high=high, dpi=dpi):
+                    figure, renderer = self.drawn(low, high, dpi)
+                    for ax in figure.axes:
+                        x_marks, y_marks = [line for line in ax.lines if line.get_label() == "_tick marks"]
+                        for axis, marks, along in ((ax.xaxis, x_marks, 0), (ax.yaxis, y_marks, 1)):
+                            # matplotlib's own marks hidden: none drawn twice.
+                            self.assertFalse(any(t.tick1line.get_visible() for t in axis.get_major_ticks()))
+                            shown = self.shown(axis)
+                            self.assertEqual(sorted(marks.get_xydata()[:, along]), sorted(t.get_loc() for t in shown))
+                            drawn = marks.get_transform().transform(marks.get_xydata())
+                            # At the axes' edge, as a tick's own mark is.
+                            self.assertTrue(numpy.allclose(drawn[:, 1 - along], ax.bbox.y0 if along == 0 else ax.bbox.x0))
+                            if along == 0:
+                                # Under the middle of its label.
+                                centres = sorted((b.x0 + b.x1) / 2 for b in (t.label1.get_window_extent(renderer) for t in shown))
+                                for mark, centre in zip(sorted(drawn[:, 0]), centres):
+                                    self.assertAlmostEqual(mark, centre, delta=0.6)
+
+
+class KeptMarkerExtents(unittest.TestCase):
+    def test_the_extents_of_a_plain_path_under_every_transform(self):
+        from matplotlib.markers import MarkerStyle
+        from matplotlib.path import Path
+        from matplotlib.projections.polar import PolarAxes
+        from matplotlib.transforms import Affine2D
+        from rateplot.marker_paths import KeptExtents
+        transforms = [None, Affine2D(), Affine2D().scale(4.0), Affine2D().scale(2.0, 0.5).rotate_deg(30).translate(5, -3)]
+        # More than it keeps, then the first ones again.
+        transforms += [Affine2D().scale(1 + n / 10) for n in range(KeptExtents.LIMIT + 2)] + transforms
+        for marker in ("o", "x", "^"):
+            style_ = MarkerStyle(marker)
+            plain = style_.get_path().transformed(style_.get_transform())
+            kept = KeptExtents(plain.vertices, plain.codes)
+            for n, transform in enumerate(transforms):
+                with self.subTest(marker=marker, transform=n):
+                    self.assertTrue(numpy.allclose(kept.get_extents(transform).get_points(),
+                                                   plain.get_extents(transform).get_points()))
+            # One whose answer is changed by its caller leaves the next answer as it was.
+            kept.get_extents(transforms[2]).get_points()[:] = 0
+            self.assertTrue(numpy.allclose(kept.get_extents(transforms[2]).get_points(),
+                                           plain.get_extents(transforms[2]).get_points()))
+            polar = PolarAxes.PolarTransform()
+            self.assertTrue(numpy.allclose(kept.get_extents(polar).get_points(), plain.get_extents(polar).get_points(),
+                                           equal_nan=True))
+            self.assertIsInstance(kept.transformed(Affine2D().scale(2.0)), Path)
 
 
 class SeriesFigure(unittest.TestCase):

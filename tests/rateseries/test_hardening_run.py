@@ -444,6 +444,17 @@ class Memory(Case):
                 self.run_series(test_table("profrate", "profrate"), "--bin", folder, "--quiet", *options)
                 self.assertEqual((self.report / "tests" / "001-profrate.json").read_text().strip(), str(limit))
 
+    def test_the_limit_holds_with_and_without_prlimit(self):
+        # Set by util-linux's prlimit where the system has it (the child then
+        # starts without a fork), else between fork and exec.
+        from unittest import mock
+        from rateseries.running import runner
+        real_which = runner.shutil.which
+        for found in (real_which, lambda *_, **__: None):
+            with self.subTest(prlimit=found is real_which), mock.patch.object(runner.shutil, "which", found):
+                children = runner.Children(100 << 20)
+                self.assertEqual(children.run(["/bin/sh", "-c", "ulimit -v"], None, 60), (b"102400\n", 0))
+
 
 if __name__ == "__main__":
     unittest.main()

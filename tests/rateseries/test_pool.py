@@ -1,9 +1,11 @@
 """The figure workers: a worker that dies fails only the job it was on and
 the pool goes on with a fresh one; a job that raises fails with its reason;
-the workers are reused from job to job rather than started per figure;
+the workers are reused from job to job rather than started per figure,
+and so are their large arrays' pages;
 and the cores that size the pool and -j are those rateseries may run on."""
 
 import os
+import platform
 import unittest
 
 import support  # puts the sources on the path
@@ -40,6 +42,12 @@ class Pool(unittest.TestCase):
     def test_workers_are_reused(self):
         pids = {self.pool.submit(JOBS, "pid").result(timeout=support.HANG) for _ in range(20)}
         self.assertLessEqual(len(pids), 2)
+
+    @unittest.skipUnless(platform.libc_ver()[0] == "glibc", "a C library other than glibc keeps its own heap")
+    def test_large_arrays_are_reused_not_mapped_anew(self):
+        # Mapped anew, each array would fault in its 390 pages again: some 2,000 a job.
+        faults = self.pool.submit(JOBS, "page_faults_of_arrays", 20).result(timeout=support.HANG)
+        self.assertLess(faults, 100)
 
     def test_kill_fails_the_pending_jobs(self):
         other = pool.Pool(1)
