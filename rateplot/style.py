@@ -66,8 +66,10 @@ class FittingLocator(ticker.AutoLocator):
     def tick_values(self, vmin, vmax):
         if self.axis is None:
             return super().tick_values(vmin, vmax)
-        box = self.axis.axes.bbox
-        question = (vmin, vmax, box.width, box.height, self.axis.figure.dpi)
+        box, dpi = self.axis.axes.bbox, self.axis.figure.dpi
+        # The frame in inches, not in pixels: the answer is the same at every
+        # resolution, and a figure is laid out at one and written at another.
+        question = (vmin, vmax, round(box.width / dpi, 9), round(box.height / dpi, 9))
         if self._last is not None and self._last[0] == question:
             return self._last[1].copy()
         most = int(max(1, min(self.axis.get_tick_space(), 9)))
