@@ -151,7 +151,7 @@ TITLE_Y = 0.99
 def title(figure, heading, text, y=None):
     """The figure's title; a --title heading goes on a line above it. At
     `y` for a figure of fixed frames; without, where its layout engine puts it."""
-    figure.suptitle(text if heading is None else heading + "\n" + text, **({} if y is None else {"y": y}))
+    return figure.suptitle(text if heading is None else heading + "\n" + text, **({} if y is None else {"y": y}))
 
 
 # How many of the clipped fields a figure names; the count tells the rest.
