@@ -35,6 +35,8 @@ import time
 from datetime import datetime, timedelta, timezone
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, ROOT)
+from rateseries.history import records  # noqa: E402  (the id a run's record is named by)
 START = datetime(2025, 1, 1, tzinfo=timezone.utc)
 PROGRAMS = ("windrate", "windrate", "profrate", "peakrate")
 FIGURES = {"windrate": ("u", "v", "w"), "profrate": ("fac2", "fb", "nmse", "r"), "peakrate": ("ohne", "lee", "luv")}
@@ -92,7 +94,7 @@ def summary(run, tests, rng, previous, state):
     step_file = (json.dumps({"against": previous, "resamples": 999, "confidence": 0.95,
                              "tests": [{"test": t, "figures": f} for t, f in steps.items()]}, indent=1) + "\n").encode() \
         if previous else None
-    return data, "%sZ-%s" % (date.strftime("%Y%m%dT%H%M%S"), hashlib.sha256(data).hexdigest()[:12]), step_file
+    return data, records.record_id(date, data), step_file
 
 
 def make_history(folder, runs, tests):

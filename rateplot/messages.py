@@ -10,6 +10,7 @@ import signal
 import sys
 import unicodedata
 
+SUCCESS = 0
 FAILURE = 2
 INTERRUPTED = 130
 
@@ -254,3 +255,17 @@ def _guarded(program, main, argv):
                 _silence(1)
         say(program, text)
         return code
+
+
+def write_output(text):
+    """`text` on standard output, flushed; Failure when it cannot be written."""
+    if sys.stdout is None:
+        raise Failure(OUTPUT_FAILED.format(reason="geschlossen"))
+    try:
+        # A name the console's code page lacks must not end the run.
+        if hasattr(sys.stdout, "reconfigure"):
+            sys.stdout.reconfigure(errors="backslashreplace")
+        sys.stdout.write(text)
+    except (OSError, ValueError) as e:
+        raise output_failed(e) from None
+    flush_output()

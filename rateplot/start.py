@@ -8,8 +8,14 @@ from rateplot import messages
 
 
 def _run(argv):
+    # --help and --version answer before the figures' modules load matplotlib.
+    from rateplot import arguments
+    names, options, answer = arguments.parse(argv)
+    if answer is not None:
+        messages.write_output(answer)
+        return messages.SUCCESS
     from rateplot import cli
-    return cli.run_quietly(argv)
+    return cli.quietly(cli.draw, names, options)
 
 
 def main(argv):

@@ -200,16 +200,17 @@ def _show_history(args):
     return show.show(args.history, args.output, args.tests, args.last)
 
 
-def _baseline(args, margins):
+def _baseline(args, margins, known):
     """The baseline --baseline names: a report, its summary.json, or a
-    history's newest run with exit code 0."""
+    history's newest run with exit code 0 (its records read into `known`,
+    records.load)."""
     if args.baseline is None:
         return None
     given = args.baseline
     if os.path.isdir(given) and not os.path.exists(os.path.join(given, output.MARK)) and \
             history_folder.is_history(given):
-        record = latest.accepted(given, messages.shown(os.fsdecode(given)))
-        earlier = baseline.read(record.folder, args.max_drop, margins)
+        record, data = latest.accepted(given, messages.shown(os.fsdecode(given)), known)
+        earlier = baseline.read(record.folder, args.max_drop, margins, data=data)
         path = baseline.folder_name(given) if args.anonymous else messages.shown(os.fsdecode(given))
         return dataclasses.replace(earlier, path=path, run=latest.provenance(record))
     return baseline.read(given, args.max_drop, margins, args.anonymous)
@@ -235,7 +236,12 @@ def run(argv, programs_folder):
     date = dates.run_date()
     series = seriesfile.read(args.series, args.output or None)
     series_file = _series_fingerprint(series.path)
-    earlier = _baseline(args, series.margins)
+    # The history's records as they are read, each once (records.load): one
+    # dict where --baseline names the history the run is archived into.
+    known = {}
+    shared = args.history is not None and args.baseline is not None and \
+        os.path.realpath(args.history) == os.path.realpath(args.baseline)
+    earlier = _baseline(args, series.margins, known if shared else {})
     settings = bootstrap.Settings(args.resamples, args.confidence)
     found = programs.find(args.bin if args.bin is not None else programs_folder, {t.program for t in series.tests})
     base = series.path.resolve().parent
@@ -252,14 +258,17 @@ def run(argv, programs_folder):
     if args.history is not None:
         named = [(series.path, series.path)] + [(base / t.folder, t.folder) for t in series.tests]
         history = history_folder.check(args.history, target, shown, named)
+    # The record the steps go against, resampled by the figure workers beside the baseline.
+    ahead = paired.before(history, known, earlier if shared else None, settings) if history is not None else None
     memory = args.memory << 20 if args.memory is not None else runner.default_memory()
     versions = {program: programs.version(path, runner.Children(memory)) for program, path in found.items()}
 
     building = output.Building(target, shown)
     progress = Progress(len(series.tests), args.quiet, series.skipped)
     try:
-        results, pages, comparison = series_run.run(series, found, args.jobs, args.timeout, progress, earlier,
-                                                    memory, settings)
+        results, pages, comparison = series_run.run(
+            series, found, args.jobs, args.timeout, progress, earlier, memory, settings,
+            ahead.earlier if ahead is not None and not ahead.is_baseline else None)
         run_ = Run(series.title, dates.iso(date), versions, results, pages, identity.of(series, args.anonymous),
                    series_file=series_file, baseline=earlier, comparison_svgs=comparison,
                    fixed_date=date if dates.fixed() else None, settings=settings, skipped=series.skipped)
@@ -289,10 +298,10 @@ def run(argv, programs_folder):
         kept = [("tests/%s.json" % r.stem, r.document) for r in results if r.document is not None]
         # Each figure's paired difference from the record before, computed
         # once and kept in the record: the page only reads it.
-        step_file = paired.compute(history, records.record_id(date, summary_bytes), results, settings)
+        step_file = paired.compute(history, records.record_id(date, summary_bytes), results, settings, ahead, known)
         if step_file is not None:
             kept.append((paired.FILE, step_file))
-        archive.add(history, history_folder.shown(args.history), date, summary_bytes, kept)
+        archive.add(history, history_folder.shown(args.history), date, summary_bytes, kept, known)
     return run_.exit_code
 
 

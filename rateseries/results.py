@@ -31,6 +31,7 @@ class Result:
     started: datetime | None = None  # when its program started, in the machine's zone
     seconds: float | None = None  # the program's wall time (its --json run)
     differences: dict | None = None  # sampling.add: the resampled differences to the baseline, or None
+    steps: dict | None = None  # sampling.steps: those to the history's record before, where it is not the baseline
 
     @property
     def stem(self):

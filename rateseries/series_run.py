@@ -69,10 +69,10 @@ def _result(number, test, outcome, ending, figure, total):
     where it got one, its figure job, the `total`-th test the last of the
     series."""
     failure, failure_code = ending
-    figures = svg = differences = None
+    figures = svg = differences = steps = None
     if failure is None:
         try:
-            figures, svg, differences = figure.result()
+            figures, svg, differences, steps = figure.result()
         except pool.CannotStart as e:
             # Not this test's fault: no figure of any test can be drawn.
             raise messages.Failure(messages.NO_FIGURE_WORKER.format(reason=e)) from None
@@ -92,7 +92,7 @@ def _result(number, test, outcome, ending, figure, total):
                                          else EXPECTED_CODE.format(code=test.expect))
     return Result(number, test, outcome.command, outcome.exit_code, verdict, failure, figures,
                   outcome.document, outcome.text, svg, checks, digits=max(3, len(str(total))),
-                  started=outcome.started, seconds=outcome.seconds, differences=differences)
+                  started=outcome.started, seconds=outcome.seconds, differences=differences, steps=steps)
 
 
 def _summary_rows(results):
@@ -132,11 +132,13 @@ def _pages(future):
         return []
 
 
-def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings()):
+def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, settings=bootstrap.Settings(),
+        before=None):
     """The results of every test in order, the summary figure's pages and,
     with a baseline (`earlier`), the comparison figure's pages; each program
     under an address space of `memory` bytes (None: no limit), its figures'
-    intervals by the bootstrap `settings`."""
+    intervals by the bootstrap `settings`, and their differences to the
+    history's record before (`before`, a baseline.Baseline) where given."""
     base = series.path.resolve().parent
     tests = series.tests
     children = runner.Children(memory)
@@ -154,7 +156,8 @@ def run(series, programs, jobs, timeout, progress, earlier=None, memory=None, se
             ending = _ending(outcome, test.program)
             if ending[0] is None:
                 job = sampling.Job(settings, bootstrap.seed(test.name, inputs),
-                                   baseline.document_of(earlier, test) if earlier is not None else None)
+                                   baseline.document_of(earlier, test) if earlier is not None else None,
+                                   baseline.document_of(before, test) if before is not None else None)
                 future = figures.submit(DRAWING, "test_figure", test.name, outcome.document, test.judged,
                                         test.program, test.threshold, job)
                 future.add_done_callback(lambda f: done.put((number, test, outcome, ending, inputs, f)))

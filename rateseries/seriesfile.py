@@ -252,7 +252,7 @@ def _margins(shown, text, table):
     for key, value in table.items():
         if key not in MARGINS:
             check.fail(messages.UNKNOWN_FIGURE, key=messages.visible(key), allowed=", ".join(MARGINS))
-        if not criteria.real(value) or value < 0:
+        if not domains.real(value) or value < 0:
             check.fail(messages.BAD_MARGIN, key=key)
         margins[key] = float(value)
     return margins

@@ -80,10 +80,9 @@ def is_written_report(folder):
     summary.json and report.html, and every file it lists is there (a copy
     of a summary.json alone, kept beside a run, makes no report)."""
     folder = Path(folder)
-    manifest = _ours(folder / MANIFEST)
-    files = manifest.get("files") if manifest is not None else None
-    if not isinstance(files, list) or not all(isinstance(f, str) for f in files) or \
-            not {MARK, "report.html"} <= set(files):
+    files = written(folder)
+    # Only a manifest lists itself: what written() finds from a summary.json alone is no report.
+    if files is None or MANIFEST not in files or not {MARK, "report.html"} <= files:
         return False
     return all(_inside(Path(os.path.realpath(folder / f)), Path(os.path.realpath(folder))) and
                (folder / f).is_file() and not (folder / f).is_symlink() for f in files)

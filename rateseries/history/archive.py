@@ -19,14 +19,17 @@ def write_views(history, shown, found, unreadable, target=None, pattern=None, la
         files.write(history / folder.ROWS, rows.render(line))
 
 
-def refresh(history, shown):
-    """index.json, history.html and history.json of every record, until no record came in while they were written."""
+def refresh(history, shown, known=None):
+    """index.json, history.html and history.json of every record, until no
+    record came in while they were written; `known`: the records read
+    before (records.load), not read again."""
+    known = {} if known is None else known
     written = None
     while True:
         listed = records.names(history)
         if listed == written:
             return
-        found, unreadable = records.read(history)
+        found, unreadable = records.read(history, known)
         files.write(history / index.INDEX, index.render(found))
         if found:
             write_views(history, shown, found, unreadable)
@@ -34,7 +37,12 @@ def refresh(history, shown):
         written.sort()
 
 
-def add(history, shown, date, summary, documents):
-    """Archives the run (its summary.json bytes and its documents, (path, bytes) each) and refreshes the views."""
-    records.add(history, date, summary, documents)
-    refresh(history, shown)
+def add(history, shown, date, summary, documents, known=None):
+    """Archives the run (its summary.json bytes and its documents, (path,
+    bytes) each) and refreshes the views; the new record is taken from
+    these bytes, not read back."""
+    known = {} if known is None else known
+    name, new = records.add(history, date, summary, documents)
+    if new:
+        known[name] = (records.made(history, name, summary, dict(documents).get(records.STEPS)), None)
+    refresh(history, shown, known)

@@ -9,7 +9,7 @@ from pathlib import Path
 from markupsafe import Markup, escape
 
 from rateseries.common import messages
-from rateseries.judging import verdicts
+from rateseries.judging import criteria, verdicts
 from rateseries.writing import report
 from rateseries.history import sparkline
 
@@ -51,9 +51,10 @@ def _blocks(timeline, columns):
 
 
 def _latest(line):
+    """The figure's newest value, as the report writes it."""
     for point in reversed(line.points):
         if point is not None and point.value is not None:
-            return "%.4g" % point.value
+            return criteria.figure_text(line.figure, point.value, point.min, point.max)
     return "–"
 
 

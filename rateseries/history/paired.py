@@ -3,13 +3,18 @@ record before it (the newest record of the history, in the index's order,
 when the run is archived) to this run, computed once as the comparison
 with a baseline computes it: the bootstrap over both runs' documents with
 the run's own resamples, confidence and seeds, so that the bytes are the
-same each time. A change counts in either direction: its two-sided p (twice
-the smaller share of the paired resamples on either side of no change),
-Benjamini-Hochberg over every comparison of the record at 1 - confidence.
-The page reads the file; nothing is resampled to show a history."""
+same each time. The record is the history's newest when the run starts:
+the figure workers resample against it beside the figure (or, where it is
+the run's baseline, their differences to the baseline are the steps); one
+that came in meanwhile is resampled here. A change counts in either
+direction: its two-sided p (twice the smaller share of the paired
+resamples on either side of no change), Benjamini-Hochberg over every
+comparison of the record at 1 - confidence. The page reads the file;
+nothing is resampled to show a history."""
 
 import dataclasses
 import json
+from dataclasses import dataclass
 
 from rateplot import documents, messages as rateplot_messages
 from rateseries.common import messages
@@ -40,26 +45,63 @@ def _differences(result, document, settings):
     return sampling.add(facts.of(report, doc, parameters), report, doc, parameters, job, program)
 
 
-def compute(history, record_id, results, settings):
-    """steps.json's bytes for the run of `results` about to be archived into
-    `history` as `record_id`, or None where there is no earlier record or no
-    resamples."""
+@dataclass(frozen=True)
+class Before:
+    """The history's newest record as the run starts, read once."""
+    record: records.Record
+    earlier: baseline.Baseline  # its summary.json read as a baseline is
+    is_baseline: bool  # it is the run's baseline: the differences to that are the steps
+
+
+def before(history, known, reusable=None, settings=bootstrap.Settings()):
+    """The Before of a run about to run and be archived into `history`, or
+    None where it has no readable record or there are no resamples.
+    `reusable`: the run's baseline where it is a record of this history."""
     if settings.resamples <= 0:
         return None
-    earlier_record = records.newest(history, record_id)
-    if earlier_record is None:
+    for record, data in records.newest_first(history, known):
+        run = reusable.run if reusable is not None else None
+        if isinstance(run, dict) and run.get("id") == record.id:
+            return Before(record, reusable, True)
+        try:
+            return Before(record, baseline.read(record.folder, None, data=data), False)
+        except messages.Failure:
+            return None
+    return None
+
+
+def compute(history, record_id, results, settings, ahead=None, known=None):
+    """steps.json's bytes for the run of `results` about to be archived into
+    `history` as `record_id`, or None where there is no earlier record or no
+    resamples. `ahead`: the Before the figure workers resampled against;
+    `known`: the records read so far (records.load)."""
+    if settings.resamples <= 0:
         return None
-    try:
-        earlier = baseline.read(earlier_record.folder, None)
-    except messages.Failure:
+    newest = next(records.newest_first(history, {} if known is None else known, record_id), None)
+    if newest is None:
         return None
+    earlier_record = newest[0]
+    if ahead is not None and ahead.record.id == earlier_record.id:
+        earlier = ahead.earlier
+
+        def sampled_of(result, path):
+            return result.differences if ahead.is_baseline else result.steps
+    else:
+        # A record that came in while the run ran, or sorts before it within its second.
+        try:
+            earlier = baseline.read(earlier_record.folder, None, data=newest[1])
+        except messages.Failure:
+            return None
+
+        def sampled_of(result, path):
+            return _differences(result, path, settings)
     tests, family = [], []
     for result in results:
         before = earlier.tests.get(result.test.name)
         path = baseline.document_of(earlier, result.test)
         if before is None or path is None or result.document is None or result.figures is None:
             continue
-        sampled = _differences(result, path, settings)
+        sampled = sampled_of(result, path)
         if not sampled:
             continue
         changes = baseline.changes(before, dataclasses.replace(result, differences=sampled))

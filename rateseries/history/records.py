@@ -53,9 +53,9 @@ def _same(folder, summary):
 def add(history, date, summary, documents):
     """Archives a run into the history folder `history`: its summary.json
     bytes `summary` and `documents` ((path inside the record, bytes) each).
-    The record's id; a run whose summary is byte for byte the one of the
-    record of its id (the same run, its date fixed by SOURCE_DATE_EPOCH) is
-    that record and adds nothing."""
+    (the record's id, whether it was made now): a run whose summary is byte
+    for byte the one of the record of its id (the same run, its date fixed
+    by SOURCE_DATE_EPOCH) is that record and adds nothing."""
     runs = Path(history) / RUNS
     base = record_id(date, summary)
     temporary = None
@@ -75,7 +75,7 @@ def add(history, date, summary, documents):
             target = runs / name
             if target.exists():
                 if _same(target, summary):
-                    return name
+                    return name, False
                 number += 1
                 continue
             try:
@@ -84,7 +84,7 @@ def add(history, date, summary, documents):
                 # overwrite each other; the loser looks again.
                 os.rename(temporary, target)
                 temporary = None
-                return name
+                return name, True
             except OSError:
                 if not target.exists():
                     raise
@@ -108,12 +108,12 @@ def _entry(test):
     return kept
 
 
-def _summary(folder):
-    """The record's summary.json as a dict (of its tests what the history
-    reads), or None where it is none of rateseries."""
+def _summary(data):
+    """A record's summary.json (its bytes) as a dict (of its tests what the
+    history reads), or None where it is none of rateseries."""
     try:
-        doc = json.loads(regular.read_bytes(folder / output.MARK).decode("utf-8"))
-    except (OSError, ValueError, UnicodeDecodeError, RecursionError):
+        doc = json.loads(data.decode("utf-8"))
+    except (ValueError, UnicodeDecodeError, RecursionError):
         return None
     if not (isinstance(doc, dict) and doc.get("program") == "rateseries" and isinstance(doc.get("tests"), list)
             and all(isinstance(t, dict) and isinstance(t.get("name"), str) for t in doc["tests"])):
@@ -122,20 +122,50 @@ def _summary(folder):
     return doc
 
 
-def _steps(folder):
-    """The record's steps.json as Record.steps holds it, or None for a
-    record made without one (or one that cannot be read)."""
+def _steps(data):
+    """A record's steps.json (its bytes) as Record.steps holds it, or None
+    for a record made without one (or one that cannot be read)."""
+    if data is None:
+        return None
     try:
-        doc = json.loads(regular.read_bytes(folder / STEPS).decode("utf-8"))
+        doc = json.loads(data.decode("utf-8"))
         found = {}
         for test in doc["tests"]:
             found[test["test"]] = {f: (c.get("significant") is True, c.get("direction"))
                                    for f, c in test["figures"].items() if isinstance(c, dict)}
         return (doc["against"], found) if isinstance(doc["against"], str) else None
-    except FileNotFoundError:
+    except (ValueError, UnicodeDecodeError, RecursionError, KeyError, TypeError, AttributeError):
         return None
-    except (OSError, ValueError, UnicodeDecodeError, RecursionError, KeyError, TypeError, AttributeError):
+
+
+def _optional(path):
+    try:
+        return regular.read_bytes(path)
+    except OSError:
         return None
+
+
+def made(history, name, summary, step_file=None):
+    """The Record of a run just archived as `name`, from the bytes it was
+    made of (its summary.json, its steps.json or None): nothing read back."""
+    parsed = _summary(summary)
+    return Record(name, Path(history) / RUNS / name, parsed, _steps(step_file)) if parsed is not None else None
+
+
+def load(history, name, known):
+    """(the record `name` of runs/, or None where it cannot be read as one;
+    its summary.json's bytes, or None). Each record is read once: `known`
+    ({name: (record, bytes)}) keeps what was read and is looked in first,
+    a record's bytes only as long as they may be wanted (read() and
+    newest_first() let go of them): a history's summaries whole would be
+    some ten MB."""
+    if name not in known:
+        folder = Path(history) / RUNS / name
+        data = _optional(folder / output.MARK)
+        summary = _summary(data) if data is not None else None
+        known[name] = (Record(name, folder, summary, _steps(_optional(folder / STEPS))), data) \
+            if summary is not None else (None, None)
+    return known[name]
 
 
 def names(history):
@@ -150,33 +180,46 @@ def names(history):
                                                            reason=e.strerror or e)) from None
 
 
-def read(history):
+def read(history, known=None):
     """(the records of the history folder oldest first, by date and then id;
     the names in runs/ that look like a record but cannot be read as one).
-    Hidden names (a record being made) and others are no records."""
-    runs = Path(history) / RUNS
+    Hidden names (a record being made) and others are no records. A record
+    in `known` (see load) is not read again."""
+    known = {} if known is None else known
     records, unreadable = [], []
     for name in names(history):
-        summary = _summary(runs / name)
-        if summary is None:
+        fresh = name not in known
+        record, _ = load(history, name, known)
+        if fresh and record is not None:
+            known[name] = (record, None)  # the bytes are not kept: the page needs the record only
+        if record is None:
             unreadable.append(name)
         else:
-            records.append(Record(name, runs / name, summary, _steps(runs / name)))
-    records.sort(key=_order)
+            records.append(record)
+    records.sort(key=lambda record: _order(record.id))
     return records, unreadable
 
 
-def _order(record):
-    return record.id[:16], record.id
+def _order(name):
+    return name[:16], name
 
 
-def newest(history, before):
-    """The newest readable record of the history folder in the index's
-    order before the id `before` (its summary only), or None."""
-    runs = Path(history) / RUNS
-    for name in sorted((n for n in names(history) if (n[:16], n) < (before[:16], before)),
-                       key=lambda n: (n[:16], n), reverse=True):
-        summary = _summary(runs / name)
-        if summary is not None:
-            return Record(name, runs / name, summary)
-    return None
+def newest_first(history, known, before=None):
+    """(record, its summary.json's bytes) of each readable record of the
+    history folder, newest first in the index's order, those only whose id
+    sorts before the id `before` (None: all); the bytes None where `known`
+    held the record without them. `known` keeps the bytes of the first
+    (the record the steps go against) and of the one the caller stopped at
+    (the baseline it looked for), none of those passed over."""
+    listed = names(history)
+    if before is not None:
+        listed = [n for n in listed if _order(n) < _order(before)]
+    first = True
+    for name in sorted(listed, key=_order, reverse=True):
+        record, data = load(history, name, known)
+        if record is None:
+            continue
+        yield record, data
+        if not first:
+            known[name] = (record, None)
+        first = False

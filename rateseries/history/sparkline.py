@@ -7,6 +7,8 @@ page puts a run at the same x."""
 
 from markupsafe import Markup, escape
 
+from rateseries.judging import criteria, domains
+
 WIDTH, HEIGHT = 1000, 84
 LEFT, RIGHT = 72, 990  # the runs' x, the values' labels to the left
 TOP, BOTTOM = 15, 68  # the values' y; the verdict's marks above, the reference's below
@@ -20,15 +22,11 @@ def dot_radius(count):
     return max(1, min(4, (RIGHT - LEFT) // (3 * (count - 1))))
 
 
-def _finite(value):
-    return value is not None and value == value and abs(value) != float("inf")
-
-
 def _range(line):
     values = []
     for p in line.points:
         if p is not None:
-            values += [v for v in (p.value, p.low, p.high, p.min, p.max) if _finite(v)]
+            values += [v for v in (p.value, p.low, p.high, p.min, p.max) if domains.real(v)]
     if not values:
         return 0.0, 1.0
     low, high = min(values), max(values)
@@ -60,7 +58,7 @@ def _segments(points):
     """The runs of consecutive columns where `points` holds a value: [(n, value), ...] each."""
     segments, current = [], []
     for n, value in enumerate(points):
-        if _finite(value):
+        if domains.real(value):
             current.append((n, value))
         elif current:
             segments.append(current)
@@ -89,7 +87,7 @@ def _values(line, scale):
 
 def _band(line, scale):
     paths = []
-    both = [(p.low, p.high) if p is not None and _finite(p.low) and _finite(p.high) else None for p in line.points]
+    both = [(p.low, p.high) if p is not None and domains.real(p.low) and domains.real(p.high) else None for p in line.points]
     for segment in _segments([b[0] if b is not None else None for b in both]):
         upper = [(scale.x(n), scale.y(both[n][1])) for n, _ in segment]
         lower = [(scale.x(n), scale.y(both[n][0])) for n, _ in reversed(segment)]
@@ -108,7 +106,7 @@ def _bound(line, scale, key):
     half = scale.half()
     for n, p in enumerate(line.points):
         value = getattr(p, key) if p is not None else None
-        if not _finite(value):
+        if not domains.real(value):
             last = None
             continue
         y = scale.y(value)
@@ -126,10 +124,6 @@ STEPS = [("worse", "step worse", "Sprung (schlechter)"), ("better", "step better
          (None, "step", "Sprung")]
 
 
-def _label(value):
-    return "%.4g" % value
-
-
 def _mark(kind, runs, d, title, columns):
     if not runs:
         return ""
@@ -143,7 +137,7 @@ def draw(line, test, columns):
     each run's name as a mark's title gives it."""
     low, high = _range(line)
     scale = _Scale(len(line.points), low, high)
-    values = {n: p.value for n, p in enumerate(line.points) if p is not None and _finite(p.value)}
+    values = {n: p.value for n, p in enumerate(line.points) if p is not None and domains.real(p.value)}
     parts = [Markup('<svg class="line" viewBox="0 0 %d %d" role="img" aria-label="%s">') % (WIDTH, HEIGHT,
                                                                                              line.figure)]
     band = _band(line, scale)
@@ -168,12 +162,14 @@ def draw(line, test, columns):
                        "".join("M%d %dl5 6-5 6-5-6z" % (scale.x(n), BOTTOM + 3) for n in test.reference),
                        "Referenzdaten geändert", columns))
     # The largest and the smallest value, each at its height (the smallest
-    # left out where it would overlap the largest).
-    shown = [max(values.values()), min(values.values())] if values else []
-    if len(shown) == 2 and scale.y(shown[1]) - scale.y(shown[0]) < 14:
+    # left out where it would overlap the largest), written as the report
+    # writes a figure against the bound of its run.
+    shown = [max(values, key=values.get), min(values, key=values.get)] if values else []
+    if len(shown) == 2 and scale.y(values[shown[1]]) - scale.y(values[shown[0]]) < 14:
         shown.pop()
-    for value in shown:
-        parts.append(Markup('<text class="axis" x="%d" y="%d">%s</text>') % (LEFT - 10, scale.y(value) + 4,
-                                                                               _label(value)))
+    for n in shown:
+        point = line.points[n]
+        parts.append(Markup('<text class="axis" x="%d" y="%d">%s</text>') % (
+            LEFT - 10, scale.y(point.value) + 4, criteria.number_text(line.figure, point.value, point.min, point.max)))
     parts.append(Markup("</svg>"))
     return escape("").join(parts)

@@ -9,6 +9,7 @@ import fnmatch
 from dataclasses import dataclass, field
 
 from rateseries.history import steps
+from rateseries.judging import domains
 
 # A test's inputs from this position on are the reference, not the model's
 # output (the order each program opens its files in): windrate's data set
@@ -63,7 +64,8 @@ class Timeline:
 
 
 def _number(value):
-    return float(value) if isinstance(value, (int, float)) and not isinstance(value, bool) else None
+    # An integer past the floats, or a NaN a summary was edited to hold, is no point to draw.
+    return float(value) if domains.real(value) else None
 
 
 def _intervals(entry):

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from rateseries.common import messages, output, regular
-from rateseries.judging import bootstrap, criteria, directions, domains, facts, verdicts
+from rateseries.judging import bootstrap, directions, domains, facts, verdicts
 from rateseries.running import programs
 
 # The figures --max-drop watches, by program, and the factor that makes
@@ -83,7 +83,7 @@ def _inputs(entry):
     for item in inputs:
         _require(isinstance(item, dict) and isinstance(item.get("path"), str))
         size, digest = item.get("bytes"), item.get("sha256")
-        _require((size is None or (criteria.real(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
+        _require((size is None or (domains.real(size) and size >= 0)) and (digest is None or isinstance(digest, str)))
         seen.append((item["path"], size, digest))
     return tuple(seen)
 
@@ -100,7 +100,7 @@ def _figures(program, figures):
     except (TypeError, AttributeError, IndexError, ValueError):
         raise _NotSummary from None
     _require(isinstance(values, dict))
-    _require(all(isinstance(k, str) and (v is None or criteria.real(v)) for k, v in values.items()))
+    _require(all(isinstance(k, str) and (v is None or domains.real(v)) for k, v in values.items()))
     return values
 
 
@@ -133,7 +133,7 @@ def rate_intervals(program, figures):
     if not isinstance(intervals, dict):
         return None
     return {c: (i["low"], i["high"]) for c, i in intervals.items()
-            if isinstance(i, dict) and criteria.real(i.get("low")) and criteria.real(i.get("high"))}
+            if isinstance(i, dict) and domains.real(i.get("low")) and domains.real(i.get("high"))}
 
 
 def _earlier(entry, folder):
@@ -166,15 +166,17 @@ def _series_sha256(doc):
     return digest if isinstance(digest, str) else None
 
 
-def read(given, max_drop, margins=None, anonymous=False):
+def read(given, max_drop, margins=None, anonymous=False, data=None):
     """The baseline at `given` (a folder or its summary.json); one Failure
     for one that cannot be read or is no summary of rateseries. `margins`:
     the series file's [max_drop]. With `anonymous` it is named by its
-    folder's name alone."""
+    folder's name alone. `data`: its summary.json's bytes where they were
+    read already (a history's record)."""
     shown = messages.shown(os.fsdecode(given))
     summary_file = _summary_file(given)
     try:
-        data = regular.read_bytes(summary_file)
+        if data is None:
+            data = regular.read_bytes(summary_file)
     except OSError as e:
         raise messages.Failure(messages.BASELINE_UNREADABLE.format(path=shown, reason=e.strerror or e)) from None
     try:
@@ -212,7 +214,7 @@ def document_of(baseline, test):
 
 
 def _difference(before, after):
-    if before is None or after is None or not (criteria.real(before) and criteria.real(after)):
+    if before is None or after is None or not (domains.real(before) and domains.real(after)):
         return None
     return float(after) - float(before)
 

@@ -64,23 +64,12 @@ class Judged:
     parameters: Parameters | None = None
 
 
-def real(value):
-    """Whether `value` is a finite number (no bool). Integers from TOML or
-    JSON have no bound: one past the floats is no finite number either."""
-    if isinstance(value, bool) or not isinstance(value, (int, float)):
-        return False
-    try:
-        return math.isfinite(float(value))
-    except OverflowError:
-        return False
-
-
 def _bound(value, figure, kind, check, key):
     """A figure's bound as the series file gives it: its number, or (low,
     high), each end within the figure's domain (a single number bounds
     |fb| for fb), where a bound can be met and missed."""
     if isinstance(value, list):
-        if len(value) != 2 or not all(real(v) for v in value):
+        if len(value) != 2 or not all(domains.real(v) for v in value):
             check.fail(messages.BAD_RANGE, key=key)
         low, high = float(value[0]), float(value[1])
         if low > high:
@@ -89,7 +78,7 @@ def _bound(value, figure, kind, check, key):
     else:
         if kind == RANGE:
             check.fail(messages.BAD_RANGE, key=key)
-        if not real(value):
+        if not domains.real(value):
             check.fail(messages.BAD_BOUND, key=key)
         ends = (float(value),)
         name, domain = ("|%s|" % figure, domains.magnitude(figure)) if kind == ABSOLUTE else (
@@ -102,7 +91,7 @@ def _bound(value, figure, kind, check, key):
 
 def _parameter(value, key, check, shown):
     low, high = PARAMETERS[key]
-    if not real(value) or not low <= value <= high:
+    if not domains.real(value) or not low <= value <= high:
         check.fail(messages.BAD_PARAMETER_RANGE if high < math.inf else messages.BAD_PARAMETER, key=shown,
                    low="%g" % low, high="%g" % high)
     return float(value)
@@ -203,29 +192,40 @@ def _with_unit(figure, text):
     return text + " %" if figure in RATES else text
 
 
-def telling(check, digits, rate_digits, style="g"):
-    """A check's value with `digits` significant digits (style "g") or
+def number_text(figure, value, low=None, high=None, digits=4, rate_digits=1, style="g"):
+    """`value` of `figure` with `digits` significant digits (style "g") or
     decimals ("f"), a rate with `rate_digits` decimals, and more where these
-    would put it on the other side of its bound than its check (fac2 0.49996
-    against 0.5 never reads 0.5); no unit."""
-    value = check["value"]
+    would put it on the other side of the bound [low, high] (None: open)
+    than the value itself (fac2 0.49996 against 0.5 never reads 0.5); no
+    unit. Every figure the report, junit.xml and the history's page write
+    is written so."""
     if value is None:
         return "–"
-    rate = check["figure"] in RATES
+    rate = figure in RATES
     try:
-        return telling_text(value, lambda x: _met(x, check["min"], check["max"]), rate_digits if rate else digits,
+        return telling_text(value, lambda x: _met(x, low, high), rate_digits if rate else digits,
                             "f" if rate else style)
     except OverflowError:
         # A document's integer past the floats, by its first digits.
         return shown_value(value)
 
 
+def telling(check, digits, rate_digits, style="g"):
+    """A check's value by number_text against its own bound; no unit."""
+    return number_text(check["figure"], check["value"], check["min"], check["max"], digits, rate_digits, style)
+
+
+def figure_text(figure, value, low=None, high=None):
+    """A figure's value as the report and junit.xml show it, with its unit:
+    a rate with one decimal, any other figure with four digits, and more
+    where these would cross its bound [low, high]."""
+    text = number_text(figure, value, low, high)
+    return text if value is None else _with_unit(figure, text)
+
+
 def value_text(check):
-    """A check's value as the report and junit.xml show it, with its unit: a
-    rate with one decimal, any other figure with four digits, and more where
-    these would cross its bound."""
-    text = telling(check, 4, 1)
-    return text if check["value"] is None else _with_unit(check["figure"], text)
+    """A check's value by figure_text, against its own bound."""
+    return figure_text(check["figure"], check["value"], check["min"], check["max"])
 
 
 def short_text(check):

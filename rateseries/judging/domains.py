@@ -61,15 +61,23 @@ def _number(value):
     return not isinstance(value, bool) and isinstance(value, (int, float))
 
 
+def real(value):
+    """Whether `value` is a finite number (no bool). Integers from TOML or
+    JSON have no bound: one past the floats is no finite number either."""
+    if not _number(value):
+        return False
+    try:
+        return math.isfinite(float(value))
+    except OverflowError:
+        return False
+
+
 def _finite(value, where):
     if not _number(value):
         raise Fault(where, repr(value)[:40], "keine Zahl")
-    try:
-        if not math.isfinite(float(value)):
-            raise OverflowError
-    except OverflowError:
+    if not real(value):
         raise Fault(where, "%g" % value if isinstance(value, float) else str(value)[:20] + "…",
-                    "keine endliche Zahl") from None
+                    "keine endliche Zahl")
     return float(value)
 
 

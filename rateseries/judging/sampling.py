@@ -5,6 +5,8 @@ document of the test each figure's difference to it with its interval and
 p-value. peakrate's ratios rest on one maximum per case: no sample, no
 interval."""
 
+import copy
+import dataclasses
 import json
 from dataclasses import dataclass
 
@@ -18,6 +20,8 @@ class Job:
     settings: bootstrap.Settings
     seed: int
     earlier: str | None = None  # the baseline's document of the test, where it has one
+    # The document of the test in the history's record before this run, where that record is not the baseline.
+    before: str | None = None
 
 
 def _positions(doc):
@@ -77,3 +81,13 @@ def add(facts, report, doc, parameters, job, program):
             profile["intervals"] = intervals
         return differences if earlier else None
     return None
+
+
+def steps(facts, report, doc, parameters, job, program):
+    """The differences to the document of the history's record before this
+    run (job.before) as add() finds those to the baseline's, with the same
+    seed, or None without one; `facts` are left as they are."""
+    if job is None or job.before is None:
+        return None
+    return add(copy.deepcopy(facts), report, doc, parameters,
+               dataclasses.replace(job, earlier=job.before, before=None), program)

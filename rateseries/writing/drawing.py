@@ -42,12 +42,12 @@ _peakrate = peakrate_figure.new_figure()
 
 
 def test_figure(name, document, judged, program, threshold=None, job=None):
-    """(facts, svg bytes, differences) of a test's document, which
+    """(facts, svg bytes, differences, steps) of a test's document, which
     `program` wrote, judged by `judged` (criteria.Judged: profrate's
     parameters, peakrate's bounds drawn) and windrate's `threshold` (its
     rates shown against it); the facts with their intervals and the
-    differences to the baseline by the bootstrap `job` (sampling.Job; None:
-    no intervals). A document rateplot refuses (another program's among
+    differences to the baseline and to the history's record before by the
+    bootstrap `job` (sampling.Job; None: no intervals). A document rateplot refuses (another program's among
     them) raises rateplot's Failure with its one-line reason."""
     report = documents.parse(name, document, program)
     # The figure is labelled by the test's name, as the whole report is.
@@ -64,7 +64,7 @@ def test_figure(name, document, judged, program, threshold=None, job=None):
     doc = json.loads(document)
     found = facts.of(report, doc, judged.parameters)
     differences = sampling.add(found, report, doc, judged.parameters, job, program)
-    return found, _svg(figure), differences
+    return found, _svg(figure), differences, sampling.steps(found, report, doc, judged.parameters, job, program)
 
 
 def _warm_up():

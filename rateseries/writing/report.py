@@ -186,12 +186,13 @@ def _interval(result, figure):
     return intervals.get(figure)
 
 
-def interval_text(figure, interval):
-    """A figure's interval as the checks show it, in the figure's rounding: "[80.0; 93.3]"; None without one."""
+def interval_text(check, interval):
+    """A figure's interval as the checks show it, each limit as its value is
+    written (on its own side of the check's bound): "[80.0; 93.3]"; None without one."""
     if interval is None:
         return None
-    shown = "%.1f" if figure in criteria.RATES else "%.4g"
-    return "[%s; %s]" % (shown % interval["low"], shown % interval["high"])
+    return "[%s; %s]" % tuple(criteria.number_text(check["figure"], interval[limit], check["min"], check["max"])
+                              for limit in ("low", "high"))
 
 
 def close(check, interval):
@@ -207,7 +208,7 @@ def _checks_view(result):
         mark, words = CHECK_WORDS[check["met"]]
         interval = _interval(result, check["figure"])
         rows.append({"figure": names.labelled(check["figure"]), "value": criteria.value_text(check),
-                     "interval": interval_text(check["figure"], interval), "close": close(check, interval),
+                     "interval": interval_text(check, interval), "close": close(check, interval),
                      "bound": criteria.bound_text(check), "source": check["source"], "met": check["met"],
                      "mark": mark, "words": words})
     return rows

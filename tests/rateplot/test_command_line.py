@@ -3,6 +3,9 @@ bytes on every run, the series table and exit code around the threshold,
 and every kind of bad input, each refused with one line and no file."""
 
 import json
+import os
+import subprocess
+import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -190,6 +193,24 @@ class BadInput(Scratch):
         for english in ("usage", "options:", "positional", "show this help", "arguments:"):
             self.assertNotIn(english, text.lower())
         self.assertIn("man rateplot", text)
+
+    def test_help_and_version_answer_without_loading_matplotlib(self):
+        # What the interpreter imports, as -X importtime lists it on standard
+        # error: --help and --version answer before any figure's module loads;
+        # a figure drawn loads it, which shows the listing would tell.
+        document = self.put("w.json", WINDRATE)
+        for arguments, answer, loaded in [(["--version"], "rateplot ", False), (["--help"], "Aufruf: rateplot ", False),
+                                          (["-o", "x.png", "--version", document], "rateplot ", False),
+                                          ([document], "", True)]:
+            with self.subTest(arguments):
+                result = subprocess.run([sys.executable, "-X", "importtime", "-m", "rateplot"] + arguments,
+                                        cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=dict(os.environ, PYTHONPATH=str(support.SOURCE)), timeout=support.HANG)
+                self.assertEqual(result.returncode, SUCCESS, result.stderr[-500:])
+                self.assertTrue(result.stdout.decode().startswith(answer), result.stdout)
+                imported = [line.split("|")[-1].strip() for line in result.stderr.decode().splitlines()
+                            if line.startswith("import time:")]
+                self.assertEqual(any(m.split(".")[0] == "matplotlib" for m in imported), loaded)
 
     def test_a_failed_write_takes_back_the_pages_already_written(self):
         self.put("w.json", WINDRATE)

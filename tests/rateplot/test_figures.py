@@ -232,6 +232,26 @@ class RefilledFigures(unittest.TestCase):
                  for n, (name, document) in enumerate(PROFRATE_CASES[:12])]
         self.check(cases, self.kinds(profrate_figure.new_figure, profrate_figure.panels), profrate_figure.fill)
 
+    def test_profrate_without_layers_or_profiles(self):
+        # A profile without layers draws no steps and names none in its legend; a
+        # report without profiles one empty panel: refilled in between others.
+        example = support.example_document("profrate")
+        report = support.report_of(example)
+        bare = dataclasses.replace(report, profiles=[report.profiles[0],
+                                                     dataclasses.replace(report.profiles[1], layers=[])])
+        reports = [report, bare, report, dataclasses.replace(report, profiles=[]),
+                   support.report_of(PROFRATE_CASES[3][1]), dataclasses.replace(report, profiles=report.profiles[:1])]
+        figures = {}
+        for n, each in enumerate(reports):
+            with self.subTest(n):
+                count = profrate_figure.panels(each)
+                figures.setdefault(count, profrate_figure.new_figure(count))
+                self.assertEqual(svg(profrate_figure.fill(figures[count], each)),
+                                 svg(profrate_figure.fill(profrate_figure.new_figure(count), each)))
+        legend = profrate_figure.draw(bare).axes[1].get_legend()
+        self.assertEqual([t.get_text() for t in legend.get_texts()], [profrate_figure.MEASURED_LABEL])
+        self.assertEqual([a.get_legend() for a in profrate_figure.draw(reports[3]).axes[:1]], [None])
+
     def test_peakrate(self):
         cases = [(name, document, dict(heading="Reihe" if n % 3 == 0 else None,
                                        bounds={"lee": (2.0, 3.2)} if n % 2 else None))

@@ -17,7 +17,9 @@ import support
 from support import test_table, windrate_table
 
 from rateplot.documents import Layer, Profile  # noqa: E402
+from rateseries.history import page, sparkline, timeline  # noqa: E402
 from rateseries.judging import criteria, metrics  # noqa: E402
+from rateseries.writing import report  # noqa: E402
 from rateseries.seriesfile import Test  # noqa: E402
 
 LN2 = math.log(2)
@@ -206,6 +208,28 @@ class Checks(unittest.TestCase):
         for check, text in cases:
             with self.subTest(check["figure"], value=check["value"]):
                 self.assertEqual(criteria.short_text(check), text)
+
+    def test_an_interval_and_the_history_write_a_figure_as_the_check_does(self):
+        # (check, its interval, the interval's text): each limit on its own
+        # side of the bound, as the value is; the history's newest value and
+        # its line's labels are the check's value as the report writes it.
+        cases = [
+            ({"figure": "u", "value": 68.04, "min": 66.0, "max": None}, (65.96, 70.04), "[65.96; 70.0]"),
+            ({"figure": "fac2", "value": 0.55, "min": 0.5, "max": None}, (0.49996, 0.61234), "[0.49996; 0.6123]"),
+            ({"figure": "nmse", "value": 3.99996, "min": None, "max": 4.0}, (1.23456, 4.00004), "[1.235; 4.00004]"),
+            ({"figure": "lee", "value": 2.5, "min": 2.0, "max": 3.2}, (1.99999, 3.0), "[1.99999; 3]"),
+        ]
+        for check, (low, high), text in cases:
+            with self.subTest(check["figure"]):
+                self.assertEqual(report.interval_text(check, {"low": low, "high": high}), text)
+                point = timeline.Point(check["value"], low, high, check["min"], check["max"], "passed")
+                line = timeline.Line(check["figure"], [point])
+                self.assertEqual(page._latest(line), criteria.value_text(check))
+                labels = re.findall(r'<text class="axis"[^>]*>([^<]*)</text>',
+                                    str(sparkline.draw(line, timeline.TestLine("t", None, ["passed"], [line]), ["1"])))
+                self.assertEqual(labels, [criteria.number_text(check["figure"], check["value"], check["min"],
+                                                               check["max"])])
+        self.assertIsNone(report.interval_text(cases[0][0], None))
 
 
 class _Raises:

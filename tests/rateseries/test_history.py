@@ -5,16 +5,23 @@ Chromium (the matrix of verdicts, a point a run on each figure's line, its
 band, the marks of a flipped verdict, of changed reference data and of a
 significant step, and of nothing else);
 ten runs archiving into one folder at once; the newest run with exit code 0
-as the baseline; and the command lines that are refused."""
+as the baseline; the command lines that are refused; a record edited by
+hand; the steps the same bytes however they were resampled; and each
+record read once."""
 
+import contextlib
 import errno
 import hashlib
 import json
 import os
 import stat
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
+import unittest.mock
+from pathlib import Path
 
 import jsonschema
 from selenium.webdriver.common.by import By
@@ -392,6 +399,44 @@ class Refused(support.ExamplesCase):
                                           "(%s)\n" % os.strerror(errno.ENOENT)))
 
 
+class Edited(unittest.TestCase):
+    def test_figures_no_run_writes_are_no_points(self):
+        # A record edited by hand: an integer past the floats and a NaN
+        # (which Python's JSON reads) are no values to draw or to list.
+        with tempfile.TemporaryDirectory(prefix="rateseries-history-") as scratch:
+            record = Path(scratch) / "H" / "runs" / "20251224T000000Z-0123456789ab"
+            record.mkdir(parents=True)
+            checks = [{"figure": "fac2", "value": 10 ** 400, "min": 0.5, "max": None},
+                      {"figure": "nmse", "value": float("nan"), "min": None, "max": 4.0},
+                      {"figure": "r", "value": 0.9, "min": 0.8, "max": None}]
+            (record / "summary.json").write_text(json.dumps(
+                {"program": "rateseries", "title": "T", "date": "2025-12-24T00:00:00Z", "exit_code": 0,
+                 "tests": [{"name": "a", "program": "profrate", "verdict": "passed", "checks": checks}]}))
+            code, _, err = support.run(["--history", "H", "--show"], cwd=scratch)
+            self.assertEqual((code, err), (0, ""))
+            rows = json.loads((Path(scratch) / "H" / "history.json").read_text())["rows"]
+            self.assertEqual([(r["figure"], r["value"]) for r in rows], [("fac2", None), ("nmse", None), ("r", 0.9)])
+
+    def test_looking_for_the_baseline_keeps_the_bytes_of_two_records_only(self):
+        # Newest first past runs that failed: the newest (the steps' record)
+        # and the accepted one keep their summary.json's bytes, none between.
+        from rateseries.history import latest, records
+        with tempfile.TemporaryDirectory(prefix="rateseries-history-") as scratch:
+            history = Path(scratch)
+            names = ["2025122%dT000000Z-0123456789ab" % day for day in range(1, 6)]
+            for day, name in enumerate(names, 1):
+                (history / "runs" / name).mkdir(parents=True)
+                (history / "runs" / name / "summary.json").write_text(json.dumps(
+                    {"program": "rateseries", "exit_code": 0 if day <= 2 else 1, "tests": []}))
+            known = {}
+            record, data = latest.accepted(history, "H", known)
+            self.assertEqual((record.id, json.loads(data)["exit_code"]), (names[1], 0))
+            self.assertEqual({name: entry[1] is not None for name, entry in known.items()},
+                             {names[4]: True, names[3]: False, names[2]: False, names[1]: True})
+            found, unreadable = records.read(history, known)
+            self.assertEqual(([r.id for r in found], unreadable), (names, []))
+
+
 def step_marks(page, test):
     """(figure, class of the step's mark, its runs) of each step mark on `test`'s lines in the page's text."""
     section = re.search(r'<h3>%s\s*<span.*?</section>' % re.escape(test), page, re.S).group(0)
@@ -451,6 +496,57 @@ class Steps(support.ExamplesCase):
         code, _, err = support.run(["--history", "H", "--show", "-o", "again.html"], cwd=self.series.root)
         self.assertEqual(code, 0, err)
         self.assertEqual((self.series.root / "again.html").read_text(encoding="utf-8"), page)
+
+    def test_the_steps_are_the_same_bytes_however_they_were_resampled(self):
+        # The second run again, into a copy of the history as it was before
+        # it: by the figure workers (as in setUp), as the differences to the
+        # baseline where that is the record before, and here after the run
+        # where a record came in that sorts after this run (an earlier
+        # SOURCE_DATE_EPOCH): the steps against the same record, byte for byte.
+        expected = (self.history / "runs" / self.ids[1] / "steps.json").read_bytes()
+        half_day = {"SOURCE_DATE_EPOCH": str(int(support.EPOCH) + DAY // 2)}
+        for name, later, options, env in [("the baseline's", False, ["--baseline", "B"], epoch(1)),
+                                          ("a record came in", True, [], half_day)]:
+            with self.subTest(name):
+                copy = self.series.root / "B"
+                shutil.rmtree(copy, ignore_errors=True)
+                shutil.copytree(self.history, copy)
+                if not later:
+                    shutil.rmtree(copy / "runs" / self.ids[1])
+                code, err = self.run_series(self.text, "-o", "again", "--history", "B", "--quiet", *options, env=env)
+                self.assertIn(code, (0, 1), err)
+                made = sorted(set(os.listdir(copy / "runs")) - set(self.ids))
+                self.assertEqual(len(made), 1)
+                self.assertEqual((copy / "runs" / made[0] / "steps.json").read_bytes(), expected)
+
+    def test_each_record_is_read_once(self):
+        # A third run in this process, against the history's accepted run
+        # and archived into it: every file of runs/ it reads, it reads once
+        # (the figure workers read the documents in their own processes).
+        from rateseries import cli
+        from rateseries.common import regular
+        self.series.write(self.text)
+        reads = []
+        read_bytes = regular.read_bytes
+
+        def counted(path):
+            reads.append(os.path.relpath(path, self.history))
+            return read_bytes(path)
+        cwd = os.getcwd()
+        os.chdir(self.series.root)
+        self.addCleanup(os.chdir, cwd)
+        with open(os.devnull, "w") as null, contextlib.redirect_stderr(null), \
+                unittest.mock.patch.object(regular, "read_bytes", counted), unittest.mock.patch.dict(os.environ, epoch(2)):
+            code = cli.run(["series.toml", "-o", "third", "--history", "H", "--baseline", "H", "--quiet"],
+                           support.PROGRAMS)
+        self.assertIn(code, (0, 1))
+        ids = sorted(os.listdir(self.history / "runs"))
+        self.assertEqual(len(ids), 3)
+        records = [r for r in reads if r.startswith("runs" + os.sep)]
+        self.assertTrue(records)
+        self.assertEqual(sorted(records), sorted(set(records)))
+        # The new record is taken from what the run wrote, not read back.
+        self.assertFalse([r for r in records if r.startswith(os.path.join("runs", ids[2]))], records)
 
     def test_a_record_without_steps_is_read_by_the_earlier_rule(self):
         # As an earlier version made it: no steps.json, and no --baseline to take the step from.

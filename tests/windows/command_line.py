@@ -20,6 +20,9 @@ from dataclasses import dataclass
 from typing import Callable, Optional
 
 WRITE_FAILURE = b"*** Fehler beim Schreiben der Ausgabe!\n"
+# How long a program may run before the case calls it hung, as the other
+# Python tests wait (their support.py's HANG): no case measures speed.
+HANG = 300
 
 
 @dataclass
@@ -174,16 +177,16 @@ def run(binary, case, cwd):
     """(stdout, stderr, exit code) of one case."""
     argv = [os.fsencode(binary)] + case.argv
     if case.stdout == "pipe":
-        proc = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=300)
+        proc = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=HANG)
         return proc.stdout, proc.stderr, proc.returncode & 0xFF
     if case.stdout == "full":
         with open("/dev/full", "wb") as full:
-            proc = subprocess.run(argv, cwd=cwd, stdout=full, stderr=subprocess.PIPE, timeout=300)
+            proc = subprocess.run(argv, cwd=cwd, stdout=full, stderr=subprocess.PIPE, timeout=HANG)
         return b"", proc.stderr, proc.returncode & 0xFF
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        proc = subprocess.run(argv, cwd=cwd, stdout=write_end, stderr=subprocess.PIPE, timeout=300)
+        proc = subprocess.run(argv, cwd=cwd, stdout=write_end, stderr=subprocess.PIPE, timeout=HANG)
     finally:
         os.close(write_end)
     return b"", proc.stderr, proc.returncode & 0xFF
