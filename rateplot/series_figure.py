@@ -6,10 +6,11 @@ report."""
 
 import math
 
+from matplotlib.figure import Figure
 from matplotlib.lines import Line2D
-from matplotlib.patches import Patch
+from matplotlib.patches import Patch, Rectangle
 
-from rateplot import style
+from rateplot import page_frame, style
 from rateplot.documents import COMPONENTS
 
 PAGE_SIZE = 40
@@ -72,6 +73,13 @@ def drawn_rate(rate):
     return min(max(float(rate), 0.0), 100.0)
 
 
+def bar(ax, centre, width, **drawn):
+    """A bar of `width` from 0 at the row position `centre`: a plain
+    rectangle, as barh draws it, without barh's container, data limits and
+    legend bookkeeping, which the page sets itself and cost more than the bar."""
+    ax.add_artist(Rectangle((0, centre - BAR_HEIGHT / 2), width, BAR_HEIGHT, **drawn))
+
+
 def _row(ax, y, row, labelled):
     for offset, c in zip((-1, 0, 1), COMPONENTS):
         centre = y + offset * (BAR_HEIGHT + 0.03)
@@ -81,8 +89,7 @@ def _row(ax, y, row, labelled):
                     color="#555555", fontstyle="italic")
             continue
         below = row.threshold is not None and rate < row.threshold
-        ax.barh(centre, rate, BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"], label=c,
-                **(BELOW if below else REACHED))
+        bar(ax, centre, rate, facecolor=style.COMPONENT_STYLE[c]["color"], **(BELOW if below else REACHED))
         labelled.add(c)
         if below:
             labelled.add(BELOW_LABEL)
@@ -104,16 +111,22 @@ def rate_axes(ax, names, right):
 
 
 def legend_and_title(figure, ax, handles, heading, what, total, number, count):
-    """The legend above the axes and the title with the page's number."""
+    """The legend above the axes and the title with the page's number, the
+    axes framed for them and for their tick labels."""
     if handles:
         ax.legend(handles=handles, loc="lower left", bbox_to_anchor=(0, 1.0), ncol=5, fontsize="small",
                   frameon=False)
     page = "" if count == 1 else ", Seite %d von %d" % (number, count)
-    style.title(figure, heading, "%s (%d Tests%s)" % (what, total, page))
+    page_frame.fix(figure, ax, style.title(figure, heading, "%s (%d Tests%s)" % (what, total, page)))
+
+
+def new_page(rows):
+    """A page's figure for `rows` rows, its frame fixed by legend_and_title."""
+    return Figure(figsize=(WIDTH, FRAME_HEIGHT + ROW_HEIGHT * rows), dpi=style.DPI)
 
 
 def _page(rows, heading, number, count, total):
-    figure = style.new_figure(WIDTH, FRAME_HEIGHT + ROW_HEIGHT * len(rows))
+    figure = new_page(len(rows))
     ax = figure.subplots()
     labelled = set()
     for y, row in enumerate(rows):

@@ -66,8 +66,10 @@ class FittingLocator(ticker.AutoLocator):
     def tick_values(self, vmin, vmax):
         if self.axis is None:
             return super().tick_values(vmin, vmax)
-        box = self.axis.axes.bbox
-        question = (vmin, vmax, box.width, box.height, self.axis.figure.dpi)
+        box, dpi = self.axis.axes.bbox, self.axis.figure.dpi
+        # The frame in inches, not in pixels: the answer is the same at every
+        # resolution, and a figure is laid out at one and written at another.
+        question = (vmin, vmax, round(box.width / dpi, 9), round(box.height / dpi, 9))
         if self._last is not None and self._last[0] == question:
             return self._last[1].copy()
         most = int(max(1, min(self.axis.get_tick_space(), 9)))
@@ -149,7 +151,7 @@ TITLE_Y = 0.99
 def title(figure, heading, text, y=None):
     """The figure's title; a --title heading goes on a line above it. At
     `y` for a figure of fixed frames; without, where its layout engine puts it."""
-    figure.suptitle(text if heading is None else heading + "\n" + text, **({} if y is None else {"y": y}))
+    return figure.suptitle(text if heading is None else heading + "\n" + text, **({} if y is None else {"y": y}))
 
 
 # How many of the clipped fields a figure names; the count tells the rest.

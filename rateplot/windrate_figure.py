@@ -13,7 +13,7 @@ import dataclasses
 import numpy
 from matplotlib.figure import Figure
 
-from rateplot import axis_labels, marker_paths, style
+from rateplot import batched_ticks, marker_paths, style
 from rateplot.documents import COMPONENTS
 
 HIT_LABEL = "Treffer"
@@ -70,7 +70,6 @@ class Panel:
     misses: object
     clipped: object
     empty: object
-    marks: list
 
 
 @dataclasses.dataclass
@@ -96,7 +95,9 @@ def _new_panel(ax):
     ax.set_aspect("equal")
     for axis in (ax.xaxis, ax.yaxis):
         axis.set_major_locator(style.FittingLocator())
-    return Panel(ax, band, identity, hits, misses, clipped, empty, axis_labels.tick_marks(ax))
+    # The ticks of each axis drawn batched, its label placed without matplotlib's second pass.
+    batched_ticks.batch(ax)
+    return Panel(ax, band, identity, hits, misses, clipped, empty)
 
 
 def new_canvas():
@@ -166,12 +167,6 @@ def fill(canvas, report, heading=None, threshold=None, raster_limit=None):
     lines = 1 if heading is None else 2
     figure.subplots_adjust(left=LEFT, right=RIGHT, wspace=WSPACE, top=1 - TOP_ROOM - TITLE_LINE * (lines - 1),
                            bottom=BOTTOM_WITH_NOTE if report.clipped else BOTTOM)
-    for panel in canvas.panels:
-        # The square frame the equal aspect gives, which the labels' places need.
-        panel.ax.apply_aspect()
-        ticks = axis_labels.shown_ticks(panel.ax.xaxis), axis_labels.shown_ticks(panel.ax.yaxis)
-        axis_labels.place(panel.ax, *ticks)
-        axis_labels.set_marks(panel.marks, *ticks)
     return figure
 
 

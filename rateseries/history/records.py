@@ -155,10 +155,10 @@ def made(history, name, summary, step_file=None):
 def load(history, name, known):
     """(the record `name` of runs/, or None where it cannot be read as one;
     its summary.json's bytes, or None). Each record is read once: `known`
-    ({name: (record, bytes)}) keeps what was read and is looked in first;
-    it keeps a record's bytes only where they were asked for (`load`
-    alone, as the baseline's and the step's record are found): a history's
-    summaries whole would be some ten MB."""
+    ({name: (record, bytes)}) keeps what was read and is looked in first,
+    a record's bytes only as long as they may be wanted (read() and
+    newest_first() let go of them): a history's summaries whole would be
+    some ten MB."""
     if name not in known:
         folder = Path(history) / RUNS / name
         data = _optional(folder / output.MARK)
@@ -208,11 +208,18 @@ def newest_first(history, known, before=None):
     """(record, its summary.json's bytes) of each readable record of the
     history folder, newest first in the index's order, those only whose id
     sorts before the id `before` (None: all); the bytes None where `known`
-    held the record without them."""
+    held the record without them. `known` keeps the bytes of the first
+    (the record the steps go against) and of the one the caller stopped at
+    (the baseline it looked for), none of those passed over."""
     listed = names(history)
     if before is not None:
         listed = [n for n in listed if _order(n) < _order(before)]
+    first = True
     for name in sorted(listed, key=_order, reverse=True):
         record, data = load(history, name, known)
-        if record is not None:
-            yield record, data
+        if record is None:
+            continue
+        yield record, data
+        if not first:
+            known[name] = (record, None)
+        first = False

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from rateseries.common import messages, output, regular
-from rateseries.judging import bootstrap, directions, domains, facts, verdicts
+from rateseries.judging import bootstrap, criteria, directions, domains, facts, verdicts
 from rateseries.running import programs
 
 # The figures --max-drop watches, by program, and the factor that makes
@@ -254,15 +254,6 @@ def drops(program, changed):
     return sorted(found, key=lambda item: -item[1])
 
 
-def value_text(program, figure, value):
-    """A figure's value as the comparison shows it."""
-    if value is None:
-        return "–"
-    if figure in WATCHED.get(program, {}) and WATCHED[program][figure] == 1.0:
-        return "%.1f %%" % value
-    return "%.3g" % value
-
-
 def difference_text(program, figure, value, signed=True):
     """A difference (or a limit of its interval) as the comparison shows it:
     points for the hit rates and fac2, significant digits for the others."""
@@ -329,7 +320,7 @@ def _limits(program, figure, interval):
 
 def _message(test, figure, pair, drop, limit):
     program = test.program
-    before, after = value_text(program, figure, pair["before"]), value_text(program, figure, pair["after"])
+    before, after = criteria.figure_text(figure, pair["before"]), criteria.figure_text(figure, pair["after"])
     low, high = _limits(program, figure, pair["interval"])
     points = figure in WATCHED.get(program, {})
     if pair["significant"] is None:

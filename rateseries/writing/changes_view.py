@@ -6,7 +6,7 @@ test's largest significant worsening for the overview. A worsening is
 significant as the gate judges it (Benjamini-Hochberg); an improvement, or
 a figure without a worse direction, where its interval does not hold 0."""
 
-from rateseries.judging import baseline, directions
+from rateseries.judging import baseline, criteria, directions
 
 SIGNIFICANT, NOISE = "signifikant", "im Rauschen"
 # The order of the comparison block: significant worsenings, then the others that got worse, then the
@@ -96,7 +96,7 @@ def relative_text(pair):
 
 def value_with_counts(result, earlier, figure, value, before):
     """A hit rate with its counts, "87.8 % (79/90)", where the run has them."""
-    text = baseline.value_text(result.test.program, figure, value)
+    text = criteria.figure_text(figure, value)
     if result.test.program != "windrate" or value is None:
         return text
     if before:

@@ -7,7 +7,7 @@ whose program failed this time as failed; paged like the summary figure
 (the same frame and rows, as many a page as the caller asks)."""
 
 from matplotlib.lines import Line2D
-from matplotlib.patches import Patch, Rectangle
+from matplotlib.patches import Patch
 
 from rateplot import series_figure, style
 from rateplot.documents import COMPONENTS
@@ -47,8 +47,7 @@ def _row(ax, y, row, labelled):
         if failed:
             # The program failed: nothing to compare, and that is no "not compared".
             if before is not None:
-                ax.add_patch(Rectangle((0, centre - series_figure.BAR_HEIGHT / 2), before, series_figure.BAR_HEIGHT,
-                                       **BEFORE))
+                series_figure.bar(ax, centre, before, **BEFORE)
                 labelled.add(BEFORE_LABEL)
             ax.text((before or 0) + 1, centre, "%s: %s%s" % (
                 c, FAILED, " (vorher %s %%)" % style.percent(before) if before is not None else ""),
@@ -59,11 +58,10 @@ def _row(ax, y, row, labelled):
                     color="#555555", fontstyle="italic")
             continue
         if after is not None:
-            ax.barh(centre, after, series_figure.BAR_HEIGHT, color=style.COMPONENT_STYLE[c]["color"], **AFTER)
+            series_figure.bar(ax, centre, after, facecolor=style.COMPONENT_STYLE[c]["color"], **AFTER)
             labelled.add(c)
         if before is not None:
-            ax.add_patch(Rectangle((0, centre - series_figure.BAR_HEIGHT / 2), before, series_figure.BAR_HEIGHT,
-                                   **BEFORE))
+            series_figure.bar(ax, centre, before, **BEFORE)
             labelled.add(BEFORE_LABEL)
         shown = after if after is not None else 0
         ax.text(max(series_figure.label_place(shown, (after_intervals or {}).get(c)),
@@ -73,7 +71,7 @@ def _row(ax, y, row, labelled):
 
 
 def _page(rows, heading, number, count, total):
-    figure = style.new_figure(series_figure.WIDTH, series_figure.FRAME_HEIGHT + series_figure.ROW_HEIGHT * len(rows))
+    figure = series_figure.new_page(len(rows))
     ax = figure.subplots()
     labelled = set()
     for y, row in enumerate(rows):

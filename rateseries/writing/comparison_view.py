@@ -7,7 +7,7 @@ overview, its figures before and after, and its inputs."""
 from datetime import datetime
 
 from rateseries.common import messages
-from rateseries.judging import baseline, verdicts
+from rateseries.judging import baseline, criteria, verdicts
 from rateseries.writing import changes_view, names, wrapping
 
 # How bad a verdict is, for "worse first"; one the table lacks counts as middling.
@@ -96,8 +96,8 @@ def _before_after(result):
         "verdict": verdicts.WORDS.get(result.baseline["verdict"], result.baseline["verdict"]),
         "inputs": INPUTS_WORDS[result.baseline["inputs_changed"]],
         "rows": [{"figure": names.labelled(figure),
-                  "before": baseline.value_text(program, figure, pair["before"]),
-                  "after": baseline.value_text(program, figure, pair["after"]),
+                  "before": criteria.figure_text(figure, pair["before"]),
+                  "after": criteria.figure_text(figure, pair["after"]),
                   "change": _change_text(program, figure, pair),
                   "interval": changes_view.interval_text(program, figure, pair["interval"]),
                   "finding": changes_view.finding(figure, pair) or "–",

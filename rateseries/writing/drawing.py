@@ -29,7 +29,7 @@ def _svg(figure):
     # their titles read in the printed PDF, and they are smaller.
     with matplotlib.rc_context({"svg.fonttype": "none"}):
         figure.savefig(buffer, format="svg", metadata=output.METADATA["svg"], dpi=RASTER_DPI,
-                       backend="module://rateseries.writing.svg_backend")
+                       backend="module://rateplot.svg_backend")
     return buffer.getvalue()
 
 

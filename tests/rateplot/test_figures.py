@@ -232,6 +232,26 @@ class RefilledFigures(unittest.TestCase):
                  for n, (name, document) in enumerate(PROFRATE_CASES[:12])]
         self.check(cases, self.kinds(profrate_figure.new_figure, profrate_figure.panels), profrate_figure.fill)
 
+    def test_profrate_without_layers_or_profiles(self):
+        # A profile without layers draws no steps and names none in its legend; a
+        # report without profiles one empty panel: refilled in between others.
+        example = support.example_document("profrate")
+        report = support.report_of(example)
+        bare = dataclasses.replace(report, profiles=[report.profiles[0],
+                                                     dataclasses.replace(report.profiles[1], layers=[])])
+        reports = [report, bare, report, dataclasses.replace(report, profiles=[]),
+                   support.report_of(PROFRATE_CASES[3][1]), dataclasses.replace(report, profiles=report.profiles[:1])]
+        figures = {}
+        for n, each in enumerate(reports):
+            with self.subTest(n):
+                count = profrate_figure.panels(each)
+                figures.setdefault(count, profrate_figure.new_figure(count))
+                self.assertEqual(svg(profrate_figure.fill(figures[count], each)),
+                                 svg(profrate_figure.fill(profrate_figure.new_figure(count), each)))
+        legend = profrate_figure.draw(bare).axes[1].get_legend()
+        self.assertEqual([t.get_text() for t in legend.get_texts()], [profrate_figure.MEASURED_LABEL])
+        self.assertEqual([a.get_legend() for a in profrate_figure.draw(reports[3]).axes[:1]], [None])
+
     def test_peakrate(self):
         cases = [(name, document, dict(heading="Reihe" if n % 3 == 0 else None,
                                        bounds={"lee": (2.0, 3.2)} if n % 2 else None))
@@ -283,11 +303,10 @@ class TickLabels(unittest.TestCase):
                             self.assertGreater(label.get_window_extent(renderer).x0, edge, label.get_text())
 
 
-class PlacedByHand(unittest.TestCase):
-    """What the windrate figure places itself instead of leaving it to
-    matplotlib: the axis labels beside the tick labels, the tick marks
-    under them, at the figure's own resolution and at the vector
-    formats' (72 dpi)."""
+class AxisLabels(unittest.TestCase):
+    """The windrate figure's axis labels, placed without matplotlib's pass
+    over the sibling axes, beside the tick labels at the figure's own
+    resolution and at the vector formats' (72 dpi)."""
 
     @staticmethod
     def shown(axis):
@@ -319,27 +338,6 @@ class PlacedByHand(unittest.TestCase):
                         label = ax.xaxis.label.get_window_extent(renderer)
                         self.assertAlmostEqual(min(t.y0 for t in ticks) - label.y1, pad, delta=1.5)
                         self.assertAlmostEqual((label.x0 + label.x1) / 2, ax.bbox.x0 + ax.bbox.width / 2, delta=0.5)
-
-    def test_one_tick_mark_at_each_tick_drawn(self):
-        for low, high in TickLabels.SPANS[:6]:
-            for dpi in (style.DPI, 72):
-                with self.subTest(low=low, high=high, dpi=dpi):
-                    figure, renderer = self.drawn(low, high, dpi)
-                    for ax in figure.axes:
-                        x_marks, y_marks = [line for line in ax.lines if line.get_label() == "_tick marks"]
-                        for axis, marks, along in ((ax.xaxis, x_marks, 0), (ax.yaxis, y_marks, 1)):
-                            # matplotlib's own marks hidden: none drawn twice.
-                            self.assertFalse(any(t.tick1line.get_visible() for t in axis.get_major_ticks()))
-                            shown = self.shown(axis)
-                            self.assertEqual(sorted(marks.get_xydata()[:, along]), sorted(t.get_loc() for t in shown))
-                            drawn = marks.get_transform().transform(marks.get_xydata())
-                            # At the axes' edge, as a tick's own mark is.
-                            self.assertTrue(numpy.allclose(drawn[:, 1 - along], ax.bbox.y0 if along == 0 else ax.bbox.x0))
-                            if along == 0:
-                                # Under the middle of its label.
-                                centres = sorted((b.x0 + b.x1) / 2 for b in (t.label1.get_window_extent(renderer) for t in shown))
-                                for mark, centre in zip(sorted(drawn[:, 0]), centres):
-                                    self.assertAlmostEqual(mark, centre, delta=0.6)
 
 
 class KeptMarkerExtents(unittest.TestCase):

@@ -218,7 +218,7 @@ class MaxDrop(Comparison):
         summary["tests"][0]["figures"]["metrics"].update(fac2=metrics["fac2"] + 0.1, hit_rate=metrics["hit_rate"] + 5)
         basis = self.series.root / "basis.json"
         basis.write_text(json.dumps(summary), encoding="utf-8")
-        fac2 = "fac2 %.3g statt %.3g: 10.0 Punkte gefallen, mehr als --max-drop {p}" % (
+        fac2 = "fac2 %.4g statt %.4g: 10.0 Punkte gefallen, mehr als --max-drop {p}" % (
             metrics["fac2"], metrics["fac2"] + 0.1)
         hit = "hit_rate %.1f %% statt %.1f %%: 5.0 Punkte gefallen, mehr als --max-drop {p}" % (
             metrics["hit_rate"], metrics["hit_rate"] + 5)

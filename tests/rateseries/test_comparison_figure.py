@@ -152,5 +152,63 @@ class ComparisonFigure(unittest.TestCase):
                     self.assertLessEqual(height / width * drawing.PRINTED_WIDTH, drawing.PRINTED_HEIGHT)
 
 
+class PageFrames(unittest.TestCase):
+    """A page's frame is fixed by hand where the constrained layout put it:
+    for long and short names, with a heading or none, a legend of one row
+    or two, as the report's SVG is written."""
+
+    @staticmethod
+    def frame(figure):
+        box = figure.axes[0].get_position()
+        width, height = figure.get_size_inches() * 72
+        return [box.x0 * width, box.x1 * width, box.y0 * height, box.y1 * height]
+
+    def check_as_laid_out(self, figure):
+        from rateseries.writing import drawing
+        fixed = self.frame(figure)
+        title = figure.texts[0].get_position()
+        figure.set_layout_engine("constrained")
+        drawing._svg(figure)
+        for side, (mine, laid_out) in zip(("left", "right", "bottom", "top"), zip(fixed, self.frame(figure))):
+            self.assertAlmostEqual(mine, laid_out, delta=0.5, msg=side)
+        self.assertAlmostEqual(figure.texts[0].get_position()[1], title[1])
+
+    def test_where_the_constrained_layout_put_it(self):
+        from rateplot.series import SummaryRow
+        for name, rows, heading in [("one short name", 1, None), ("names of forty characters", 7, "Reihe"),
+                                    ("a page of forty", 40, "Reihe\nzweite Zeile")]:
+            names = ["t%d" % n if name.startswith("one") else ("x" * 35 + "%05d" % n) for n in range(rows)]
+            cases = [("summary", series_figure.draw_pages([SummaryRow(n, {"u": 70.0, "v": 50.0}, 66.0) for n in names],
+                                                          heading)[0]),
+                     ("summary, no legend", series_figure.draw_pages([SummaryRow(n, {}, None) for n in names],
+                                                                     heading)[0]),
+                     # Seven entries: the legend in two rows.
+                     ("comparison", comparison_figure.draw_pages(
+                         [(n, {"u": 98.9, "v": 83.3}, {"u": 73.3, "v": 83.3, "w": 50.0}, 66.0, False,
+                           {"u": (95.6, 100.0)}, {"u": (64.4, 82.2)}) for n in names], heading)[0])]
+            for kind, figure in cases:
+                with self.subTest(name, figure=kind):
+                    self.check_as_laid_out(figure)
+
+    def test_a_label_past_a_full_bar_stays_on_the_page(self):
+        # The constrained layout let it run past the page's margin.
+        from matplotlib.backends.backend_agg import FigureCanvasAgg
+        # Long names leave the axes narrow.
+        (figure,) = comparison_figure.draw_pages([("kaputt" + "x" * 34, {"u": 100.0, "w": 99.0}, {}, 66.0, True)] +
+                                                 [("x" * 39 + "%d" % n, {"u": 80.0}, {"u": 70.0}, 66.0) for n in range(3)])
+        canvas = FigureCanvasAgg(figure)
+        canvas.draw()
+        renderer = canvas.get_renderer()
+        edge = figure.bbox.x1 - matplotlib.rcParams["figure.constrained_layout.w_pad"] * figure.dpi
+        (ax,) = figure.axes
+        ends = [t.get_window_extent(renderer).x1 for t in ax.texts]
+        self.assertLessEqual(max(ends), edge + 1)
+        self.assertGreater(max(ends), edge - 2)
+        # Every bar still starts at the axes' left edge and the names left of it.
+        self.assertTrue(all(abs(p.get_window_extent(renderer).x0 - ax.bbox.x0) < 0.01 for p in ax.patches))
+        self.assertLess(max(t.get_window_extent(renderer).x1 for t in ax.get_yticklabels()), ax.bbox.x0)
+        self.assertGreater(min(t.get_window_extent(renderer).x0 for t in ax.get_yticklabels()), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

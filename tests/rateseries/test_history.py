@@ -417,6 +417,25 @@ class Edited(unittest.TestCase):
             rows = json.loads((Path(scratch) / "H" / "history.json").read_text())["rows"]
             self.assertEqual([(r["figure"], r["value"]) for r in rows], [("fac2", None), ("nmse", None), ("r", 0.9)])
 
+    def test_looking_for_the_baseline_keeps_the_bytes_of_two_records_only(self):
+        # Newest first past runs that failed: the newest (the steps' record)
+        # and the accepted one keep their summary.json's bytes, none between.
+        from rateseries.history import latest, records
+        with tempfile.TemporaryDirectory(prefix="rateseries-history-") as scratch:
+            history = Path(scratch)
+            names = ["2025122%dT000000Z-0123456789ab" % day for day in range(1, 6)]
+            for day, name in enumerate(names, 1):
+                (history / "runs" / name).mkdir(parents=True)
+                (history / "runs" / name / "summary.json").write_text(json.dumps(
+                    {"program": "rateseries", "exit_code": 0 if day <= 2 else 1, "tests": []}))
+            known = {}
+            record, data = latest.accepted(history, "H", known)
+            self.assertEqual((record.id, json.loads(data)["exit_code"]), (names[1], 0))
+            self.assertEqual({name: entry[1] is not None for name, entry in known.items()},
+                             {names[4]: True, names[3]: False, names[2]: False, names[1]: True})
+            found, unreadable = records.read(history, known)
+            self.assertEqual(([r.id for r in found], unreadable), (names, []))
+
 
 def step_marks(page, test):
     """(figure, class of the step's mark, its runs) of each step mark on `test`'s lines in the page's text."""

@@ -5,8 +5,8 @@ laid out with its font anew. A figure worker writes thousands of figures
 with the same few hundred texts. Used as savefig's backend
 ("module://" and this module's name)."""
 
-import codecs
 import functools
+import io
 
 from matplotlib import cbook
 from matplotlib.backends import backend_svg
@@ -29,16 +29,18 @@ class Renderer(backend_svg.RendererSVG):
 
 class FigureCanvas(backend_svg.FigureCanvasSVG):
     def print_svg(self, filename, *, bbox_inches_restore=None, metadata=None, **ignored):
-        # As matplotlib's own, with the Renderer above; `ignored`: what
-        # savefig hands every format (the page's orientation), none of it SVG's.
+        # As matplotlib's own, with the Renderer above, and the text encoded
+        # once at the end rather than in each of the writer's thousands of
+        # small writes; `ignored`: what savefig hands every format (the
+        # page's orientation), none of it SVG's.
+        text = io.StringIO()
+        dpi = self.figure.dpi
+        self.figure.dpi = 72
+        width, height = self.figure.get_size_inches()
+        renderer = MixedModeRenderer(self.figure, width, height, dpi,
+                                     Renderer(width * 72, height * 72, text, image_dpi=dpi, metadata=metadata),
+                                     bbox_inches_restore=bbox_inches_restore)
+        self.figure.draw(renderer)
+        renderer.finalize()
         with cbook.open_file_cm(filename, "w", encoding="utf-8") as file:
-            if not cbook.file_requires_unicode(file):
-                file = codecs.getwriter("utf-8")(file)
-            dpi = self.figure.dpi
-            self.figure.dpi = 72
-            width, height = self.figure.get_size_inches()
-            renderer = MixedModeRenderer(self.figure, width, height, dpi,
-                                         Renderer(width * 72, height * 72, file, image_dpi=dpi, metadata=metadata),
-                                         bbox_inches_restore=bbox_inches_restore)
-            self.figure.draw(renderer)
-            renderer.finalize()
+            file.write(text.getvalue() if cbook.file_requires_unicode(file) else text.getvalue().encode("utf-8"))
