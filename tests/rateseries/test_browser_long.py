@@ -172,15 +172,20 @@ class LongSeries(unittest.TestCase):
         self.driver.get(spoiled.as_uri())
         self.assertGreaterEqual(len(console_errors(self.driver)), 1)
 
-    def test_each_test_page_prints_its_figure(self):
+    def test_each_test_page_prints_its_figure_and_the_appendix_its_whole_report(self):
         pages = printed_pages(self.driver, self.url, TITLE)
         starts = [page.split("\n", 1)[0] for page in pages]
+        appendix = squeezed("".join(pages[starts.index("Anhang"):]))
+        position = 0
         for test in self.tests:
             with self.subTest(test["name"]):
                 page = pages[starts.index(test["name"])]
                 files = test["command"][-2:]
                 title = "Test %s%s" % (style.name(test["name"]), FIGURE_TITLES[test["program"]].format(*files))
                 self.assertIn(squeezed(title), squeezed(page))
+                # Its listing, written with tabs, on paper to its last character, in the tests' order.
+                listing = (self.folder / test["document"]).with_suffix(".txt").read_bytes().decode("latin-1")
+                position = appendix.index(squeezed(listing), position) + 1
 
 
 if __name__ == "__main__":
