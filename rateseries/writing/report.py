@@ -6,7 +6,8 @@ that several in one page cannot collide.
 A long series (more than LONG_SERIES tests) would make a page of a hundred
 megabytes that a browser takes minutes to show: there each test's figure
 is shown from its file in tests/ (the summary's and comparison's pages
-from theirs in figures/), a collapsed text report is linked to its file there rather than held
+from theirs in figures/), loaded as it scrolls into view (and for print),
+a collapsed text report is linked to its file there rather than held
 twice, and a test's inputs and text report are held once, in the appendix,
 which the screen shows too; the page needs its folder then, which it lies
 in."""
@@ -58,15 +59,15 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
-def file_image(src, svg, alt):
-    """An <img> of the SVG file `src` (whose bytes are `svg`), with its size,
-    so that the page keeps its place while it loads. Loaded with the page,
-    never lazily: a browser that loads a lazy image only as the page is
-    printed, and prints without waiting for it, leaves the figure off the
-    paper."""
+def lazy_image(src, svg, alt):
+    """An <img> of the SVG file `src` (whose bytes are `svg`), loaded as it
+    scrolls into view and for print, with its size, so that the page keeps
+    its place before it loads. Not with the page: a browser's cost for each
+    SVG image grows with the number a page holds, and 2,000 loaded at once
+    keep it from reading the rest of the page for minutes."""
     match = _SIZE.search(svg[:2000])
     size = Markup(' width="%d" height="%d"') % tuple(round(float(v) * 4 / 3) for v in match.groups()) if match else ""
-    return Markup('<img src="%s" alt="%s"%s>') % (src, alt, size)
+    return Markup('<img src="%s" loading="lazy" alt="%s"%s>') % (src, alt, size)
 
 
 def long_series(run):
@@ -91,7 +92,7 @@ def _page_file(kind, number, count):
 
 def _pages(svgs, kind, prefix, long, alt):
     if long:
-        return [file_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
+        return [lazy_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
                 for n, svg in enumerate(svgs, 1)]
     return [inline_svg(svg, "%s%d" % (prefix, n)) for n, svg in enumerate(svgs, 1)]
 
@@ -233,7 +234,7 @@ def _literature(result):
 
 def _figure(result, long):
     if long:
-        return file_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
+        return lazy_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
     return inline_svg(result.svg, "f%d" % result.number)
 
 

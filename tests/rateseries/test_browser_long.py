@@ -1,6 +1,6 @@
 """The report of a long series (one test more than report.LONG_SERIES) in
-headless Chromium: each test's figure is its SVG file in tests/, loaded
-with the page and printed on its test's page; a collapsed text
+headless Chromium: each test's figure is its SVG file in tests/, shown as
+it scrolls into view and printed on its test's page; a collapsed text
 report is a link to its file there and held once, in the appendix, which
 the screen shows too with each test's inputs, its listings written with
 tabs where they stand as with their blanks; the page asks for nothing
@@ -50,30 +50,33 @@ class LongSeries(unittest.TestCase):
         shutil.rmtree(cls.profile, ignore_errors=True)
         cls.series.remove()
 
-    def test_each_figure_is_its_file_loaded_with_the_page(self):
-        # Loaded by the time the page has: a print then has every figure, whatever the browser
-        # does at print time with an image it has not loaded yet.
+    def test_each_figure_is_its_file_shown_as_it_comes_into_view(self):
         self.driver.get(self.url)
         figures = self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('section.test figure > img, #summary figure > img')).map(i =>"
-            " [i.closest('section').querySelector('h2').textContent, i.getAttribute('src'), i.getAttribute('loading'),"
-            "  i.complete, i.naturalWidth, i.getAttribute('width'), i.getAttribute('height')]);")
-        self.assertEqual([(name, src) for name, src, *_ in figures[1:]], [(t["name"], t["figure"]) for t in self.tests])
-        for name, src, loading, complete, natural, width, height in figures:
-            with self.subTest(src):
-                self.assertTrue((self.folder / src).is_file(), src)
-                self.assertIsNone(loading)
-                self.assertTrue(complete)
-                self.assertGreater(natural, 100)
-                self.assertGreater(int(width), int(height), name)
-        # Scrolled to, a figure is drawn at its size.
-        for selector in ("#test-2 figure > img", "#test-6 figure > img", "#test-%d figure > img" % len(self.tests)):
+            "return Array.from(document.querySelectorAll('section.test figure > img')).map(i =>"
+            " [i.closest('section').querySelector('h2').textContent, i.getAttribute('src'), i.loading,"
+            "  i.getAttribute('width'), i.getAttribute('height')]);")
+        self.assertEqual([(name, src) for name, src, *_ in figures], [(t["name"], t["figure"]) for t in self.tests])
+        for name, src, loading, width, height in figures:
+            self.assertEqual(loading, "lazy")
+            self.assertTrue((self.folder / src).is_file(), src)
+            self.assertGreater(int(width), int(height), name)
+        # Out of view a figure waits; scrolled to, it is drawn at its size.
+        last = "#test-%d figure > img" % len(self.tests)
+        waiting = self.driver.execute_script("return document.querySelector(arguments[0]).naturalWidth", last)
+        self.assertEqual(waiting, 0)
+        for selector in ("#test-2 figure > img", "#test-6 figure > img", last):
             with self.subTest(selector):
-                shown = self.driver.execute_script(
-                    "const i = document.querySelector(arguments[0]); i.scrollIntoView();"
-                    "const r = i.getBoundingClientRect(); return [r.width, r.height];", selector)
+                self.driver.execute_script("document.querySelector(arguments[0]).scrollIntoView()", selector)
+                shown = self.driver.execute_async_script(
+                    "const [selector, done] = arguments; const i = document.querySelector(selector);"
+                    "const answer = () => { const r = i.getBoundingClientRect();"
+                    " done([i.naturalWidth, r.width, r.height]); };"
+                    "if (i.complete && i.naturalWidth) answer(); else i.addEventListener('load', answer);",
+                    selector)
                 self.assertGreater(shown[0], 100)
-                self.assertGreater(shown[1], 50)
+                self.assertGreater(shown[1], 100)
+                self.assertGreater(shown[2], 50)
         self.assertEqual(console_errors(self.driver), [])
 
     def test_the_summary_figure_is_its_file(self):
