@@ -53,6 +53,47 @@ def _draw_lines(ticks, renderer, made):
             (lines[0] if len(lines) == 1 else _batched(lines, made)).draw(renderer)
 
 
+# How far a text's box reaches to the left of its anchor, as a fraction of its width.
+_ACROSS = {"left": 0.0, "center": 0.5, "right": 1.0}
+# How far its bottom lies below its anchor, by its line's height and depth, as matplotlib lays out one line.
+_BELOW = {"top": lambda height, depth: height, "center": lambda height, depth: height / 2,
+          "baseline": lambda height, depth: depth, "bottom": lambda height, depth: 0.0,
+          "center_baseline": lambda height, depth: height - (height - depth) / 2}
+
+
+def _plain(text):
+    """Whether matplotlib lays `text` out as one plain line, unturned."""
+    shown = text.get_text()
+    return ("\n" not in shown and text.get_rotation() == 0 and text.get_rotation_mode() != "anchor"
+            and not text.get_usetex() and not (text.get_parse_math() and "$" in shown)
+            and text.get_horizontalalignment() in _ACROSS and text.get_verticalalignment() in _BELOW)
+
+
+def label_box(text, renderer):
+    """`text`'s box in display coordinates, as its get_window_extent gives it,
+    from the metrics of its line and of "lp" (a line's least height and
+    depth) alone where it is one plain line: its layout, done again for
+    each tick label, costs more than the drawing."""
+    if not _plain(text):
+        return text.get_window_extent(renderer)
+    x, y = text.get_transform().transform(text.get_unitless_position())
+    shown = text.get_text()
+    if not shown:
+        return transforms.Bbox.from_bounds(x, y, 0, 0)
+    font = text.get_fontproperties()
+    width, height, descent = renderer.get_text_width_height_descent(shown, font, ismath=False)
+    _, lp_height, lp_descent = renderer.get_text_width_height_descent("lp", font, ismath=False)
+    height, descent = max(height, lp_height), max(descent, lp_descent)
+    below = _BELOW[text.get_verticalalignment()](height, descent)
+    return transforms.Bbox.from_bounds(x - _ACROSS[text.get_horizontalalignment()] * width, y - below, width, height)
+
+
+def _label_boxes(ticks, renderer):
+    """The boxes of the ticks' visible first and second labels."""
+    return ([label_box(tick.label1, renderer) for tick in ticks if tick.label1.get_visible()],
+            [label_box(tick.label2, renderer) for tick in ticks if tick.label2.get_visible()])
+
+
 def _place_label(axis, boxes, boxes2, renderer):
     """The axis label where matplotlib puts it: `labelpad` off the tick
     labels' boxes and the spine, counting no sibling axes (none is aligned)."""
@@ -75,7 +116,7 @@ def _draw(axis, made, renderer, *args, **kwargs):
         return
     renderer.open_group("matplotlib.axis", gid=axis.get_gid())
     ticks = axis._update_ticks()
-    boxes, boxes2 = axis._get_ticklabel_bboxes(ticks, renderer)
+    boxes, boxes2 = _label_boxes(ticks, renderer)
     _draw_lines(ticks, renderer, made)
     for tick in ticks:
         tick.label1.draw(renderer)

@@ -9,7 +9,7 @@ out by a layout engine."""
 
 from matplotlib.figure import Figure
 
-from rateplot import documents, style
+from rateplot import batched_ticks, documents, style
 
 BOUNDS_LABEL = "Kriterium"
 WIDTH, HEIGHT = 7, 5
@@ -43,7 +43,7 @@ def _bounds(ax, names, bounds):
 
 def new_figure():
     figure = Figure(figsize=(WIDTH, HEIGHT), dpi=style.DPI)
-    figure.add_subplot()
+    batched_ticks.batch(figure.add_subplot())
     figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE)
     return figure
 

@@ -17,11 +17,12 @@ import weakref
 
 import numpy
 from matplotlib import ticker, transforms
+from matplotlib.collections import PathCollection
 from matplotlib.figure import Figure
 from matplotlib.lines import Line2D
 from matplotlib.path import Path
 
-from rateplot import batched_ticks, style
+from rateplot import batched_ticks, kept_legend, marker_paths, style
 
 MODEL_LABEL = "Modell"
 BAND_LABEL = "Modell ± Abweichung"
@@ -80,8 +81,11 @@ def _legend(parts, ax, loc):
         legend.remove()
     parts.legends.pop(ax, None)
     if handles:
-        ax.legend(handles, labels, loc=loc, fontsize="small")
+        legend = kept_legend.keep_layout(ax.legend(handles, labels, loc=loc, fontsize="small"))
         parts.legends[ax] = handles
+        for handle in legend.legendHandles:
+            if isinstance(handle, PathCollection):
+                marker_paths.keep_extents(handle)
 
 
 def _new_panel(ax):
@@ -182,6 +186,8 @@ def _fill_scatter(parts, profiles):
 def _new_scatter(ax, count):
     points = [ax.scatter([], [], marker=MARKERS[n % len(MARKERS)], s=22, color=style.MEASURED,
                          edgecolors=style.MODEL, linewidths=0.5, label="_") for n in range(count)]
+    for collection in points:
+        marker_paths.keep_extents(collection)
     one_to_one, = ax.plot([0.1, 10.0], [0.1, 10.0], color="black", linewidth=0.9, label=ONE_TO_ONE_LABEL)
     factors = [ax.plot([0.1, 10.0], [0.1 * factor, 10.0 * factor], color="black", linewidth=0.7, linestyle="--",
                        label=label)[0] for factor, label in ((2.0, FACTOR_TWO_LABEL), (0.5, "_" + FACTOR_TWO_LABEL))]

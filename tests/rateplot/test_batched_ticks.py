@@ -115,6 +115,22 @@ class BatchedTicks(unittest.TestCase):
         expected.draw()
         self.assertTrue(numpy.array_equal(numpy.asarray(canvas.buffer_rgba()), numpy.asarray(expected.buffer_rgba())))
 
+    def test_a_labels_box_as_matplotlib_lays_it_out(self):
+        # Each alignment, a text with a descender and one without, an empty one, and
+        # those it leaves to matplotlib (two lines, turned): the box get_window_extent gives.
+        figure = Figure(figsize=(4, 3), dpi=100)
+        ax = figure.add_subplot()
+        renderer = FigureCanvasAgg(figure).get_renderer()
+        for ha in ("left", "center", "right"):
+            for va in ("top", "center", "bottom", "baseline", "center_baseline"):
+                for shown, rotation in (("0.25", 0), ("−1e+05", 0), ("Höhe gy", 0), ("", 0), ("a\nb", 0), ("10", 90)):
+                    with self.subTest(ha=ha, va=va, text=shown, rotation=rotation):
+                        text = ax.text(0.3, 0.6, shown, ha=ha, va=va, rotation=rotation, transform=ax.transAxes)
+                        expected = text.get_window_extent(renderer)
+                        numpy.testing.assert_allclose(batched_ticks.label_box(text, renderer).get_points(),
+                                                      expected.get_points(), atol=1e-9)
+                        text.remove()
+
 
 if __name__ == "__main__":
     unittest.main()
