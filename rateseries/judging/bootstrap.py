@@ -122,7 +122,7 @@ def interval(estimate, values, jackknife, confidence):
         bca = _bca_levels(estimate, values, jackknife, alpha)
         if bca is not None:
             levels, method = bca, BCA
-    low, high = (float(np.percentile(defined, 100 * level)) for level in levels)
+    low, high = (float(end) for end in np.percentile(defined, [100 * level for level in levels]))
     return {"low": low, "high": high, "method": method}
 
 

@@ -56,6 +56,10 @@ def _exp(value):
 
 
 def _correlation(os, ps, mo, mp):
+    # Values all alike have no spread, whatever rounding leaves of their
+    # deviations from a mean that is not exactly theirs (0.1 six times).
+    if min(os) == max(os) or min(ps) == max(ps):
+        return None
     so = math.fsum((o - mo) ** 2 for o in os)
     sp = math.fsum((p - mp) ** 2 for p in ps)
     if so == 0 or sp == 0:

@@ -6,7 +6,15 @@ there, for a whole block of resamples at once. All layers together and each prof
 alone are resampled each on their own. With the baseline the layers are
 paired by profile (x, y) and height (z1, z2) where both documents measured
 the same layers, and both runs' figures taken on the same drawn layers;
-otherwise both are resampled on their own (unpaired)."""
+otherwise both are resampled on their own (unpaired).
+
+A resample is counted as how often it drew each distinct pair, so every
+figure is a function of sums over the pairs of count × a value of the pair
+(one matrix product for a block of resamples), whatever order the pairs
+were drawn in. The values that depend on the detection limit (fac2, mg,
+vg, and the hit rate where w is the limit) are taken for the limit of the
+largest measured value drawn: the pairs are sorted by it, the largest drawn
+is the last pair counted, and the resamples that share it share a table."""
 
 import numpy as np
 
@@ -14,36 +22,161 @@ from rateseries.judging import bootstrap, directions, metrics
 
 # The figures with an interval: every metric but the counts.
 FIGURES = tuple(f for f in metrics.FIGURES if f not in ("count", "geometric_pairs"))
+# Where a resample's sum of squares about its own mean is less than this
+# share of that about the pairs' mean (its mean is far from theirs beside
+# its spread), the difference has lost digits to cancellation, and r's sums
+# are taken again about the resample's own means.
+_CANCELLATION = 0.5
+
+
+class _Pairs:
+    """The distinct pairs (o, p) of a sample, sorted by o then p, each
+    item's pair, and the values of each pair that a resample sums."""
+
+    def __init__(self, o, p):
+        order = np.lexsort((p, o))
+        o, p = o[order], p[order]
+        new = np.ones(len(o), dtype=bool)
+        new[1:] = (o[1:] != o[:-1]) | (p[1:] != p[:-1])
+        self.items = np.empty(len(o), dtype=np.int64)
+        self.items[order] = np.cumsum(new) - 1
+        self.o, self.p = o[new], p[new]
+        self.multiplicity = np.bincount(self.items, minlength=len(self.o)).astype(float)
+        # Pairs of the same measured value share a detection limit.
+        self.rank = np.concatenate([[0], np.cumsum(self.o[1:] != self.o[:-1])]).astype(np.int64)
+        # r's spreads are summed about the pairs' mean, near every
+        # resample's own, which keeps the cancellation to a few digits.
+        with np.errstate(all="ignore"):
+            u, v = self.o - _centre(self.o), self.p - _centre(self.p)
+            self.plain = np.stack([self.o, self.p, (self.o - self.p) ** 2, np.abs(self.o - self.p),
+                                   u, v, u * u, v * v, u * v])
+
+    def counts(self, indices):
+        """(how often each row of `indices` (items) draws each pair, as
+        (pairs, rows), and the last pair each draws)."""
+        rows, width = indices.shape[0], len(self.o)
+        drawn = self.items[indices]
+        last = drawn.max(axis=1)
+        drawn *= rows
+        drawn += np.arange(rows)[:, None]
+        return np.bincount(drawn.ravel(), minlength=width * rows).reshape(width, rows).astype(float), last
+
+    def limited(self, limits, parameters):
+        """Per limit the values of each pair that depend on the detection
+        limit (in fac2; usable for mg and vg, their log ratio and its
+        square; a hit), as (limits, 5, pairs)."""
+        o, p, lim = self.o, self.p, limits[:, None]
+        with np.errstate(all="ignore"):
+            ratio = p / o
+            fac2 = ((np.abs(o) <= lim) & (np.abs(p) <= lim)) | ((o != 0) & (ratio >= 0.5) & (ratio <= 2))
+            lo, lp = np.maximum(o, lim), np.maximum(p, lim)
+            usable = (lo > 0) & (lp > 0)
+            logs = np.where(usable, np.log(np.where(usable, lo, 1.0)) - np.log(np.where(usable, lp, 1.0)), 0.0)
+            w = lim if parameters.w is None else parameters.w
+            hits = (np.abs(p - o) <= w) | ((o != 0) & (np.abs(p - o) / np.abs(o) <= parameters.d))
+        return np.stack(np.broadcast_arrays(fac2, usable, logs, logs * logs, hits), axis=1).astype(float)
+
+    def sums(self, counts, last, parameters):
+        """The sums of count × value of the pairs (rows: self.plain's, then
+        limited's) of each resample (columns of `counts`), each by the table
+        of the detection limit of the last pair it draws."""
+        # The resamples whose largest drawn value is the same share a limit.
+        used = np.nonzero(np.bincount(self.rank[last], minlength=self.rank[-1] + 1))[0]
+        first = np.searchsorted(self.rank, used)
+        tables = self.limited(parameters.detection * self.o[first], parameters)
+        # Mostly no pair is near any of the limits: one table for all.
+        if (tables == tables[0]).all():
+            return _summed(np.concatenate([self.plain, tables[0]]), counts)
+        group = np.searchsorted(used, self.rank[last])
+        sums = np.empty((len(self.plain) + tables.shape[1], counts.shape[1]))
+        for g, table in enumerate(tables):
+            columns = np.nonzero(group == g)[0]
+            sums[:, columns] = _summed(np.concatenate([self.plain, table]), counts[:, columns])
+        return sums
+
+    def figures(self, counts, last, parameters):
+        """Figure -> its values in each column of `counts` (a resample's
+        count of each pair, and `last` the last pair it draws); NaN where
+        metrics.of has null."""
+        n = counts[:, 0].sum() if counts.shape[1] else 0.0
+        if last is None:
+            last = len(self.o) - 1 - np.argmax(counts[::-1] > 0, axis=0)
+        o_sum, p_sum, squared, absolute, u, v, uu, vv, uv, fac2, usable, logs, logs2, hits = \
+            self.sums(counts, last, parameters)
+        with np.errstate(all="ignore"):
+            mo, mp = o_sum / n, p_sum / n
+            total, product = mo + mp, mo * mp
+            both_zero = (mo == 0) & (mp == 0)
+            fb = np.where(both_zero, 0.0, np.where(total != 0, (mo - mp) / (0.5 * total), np.nan))
+            nmse = np.where(product != 0, (squared / n) / product, np.nan)
+            nad = np.where(total == 0, 0.0, (absolute / n) / total)
+            mg = np.where(usable > 0, np.exp(logs / usable), np.nan)
+            vg = np.where(usable > 0, np.exp(logs2 / usable), np.nan)
+            so, sp, sop = uu - u * (u / n), vv - v * (v / n), uv - u * (v / n)
+            lost = (so <= _CANCELLATION * uu) | (sp <= _CANCELLATION * vv)
+            if lost.any():
+                so[lost], sp[lost], sop[lost] = self.spreads(counts[:, lost], mo[lost], mp[lost])
+            r = np.where((so == 0) | (sp == 0), np.nan, np.clip(sop / np.sqrt(so * sp), -1.0, 1.0))
+            values = {"mean_observed": mo, "mean_predicted": mp, "fb": fb, "nmse": nmse, "nad": nad,
+                      "fac2": fac2 / n, "mg": mg, "vg": vg, "r": r, "hit_rate": 100.0 * (hits / n)}
+        return {f: np.where(np.isfinite(v), v, np.nan) for f, v in values.items()}
+
+    def spreads(self, counts, mo, mp):
+        """r's sums of squares and products about each resample's own means,
+        for the few resamples whose sums about the pairs' mean lost digits;
+        0 where every drawn value is the same."""
+        drawn = counts > 0
+        # A pair not drawn counts for nothing, even where it is no number.
+        do, dp = np.where(drawn, self.o[:, None] - mo, 0.0), np.where(drawn, self.p[:, None] - mp, 0.0)
+        so, sp, sop = (counts * do * do).sum(axis=0), (counts * dp * dp).sum(axis=0), (counts * do * dp).sum(axis=0)
+        for spread, values in ((so, self.o), (sp, self.p)):
+            values = values[:, None]
+            spread[np.where(drawn, values, np.inf).min(axis=0) == np.where(drawn, values, -np.inf).max(axis=0)] = 0.0
+        return so, sp, sop
+
+    def jackknife(self, parameters):
+        """Figure -> its value with each item left out (a pair's count less
+        one), in blocks that bound the memory as the resamples' do."""
+        width = len(self.o)
+        step = max(1, bootstrap.CELLS // max(width, 1))
+        blocks = []
+        for start in range(0, width, step):
+            pairs = np.arange(start, min(width, start + step))
+            counts = np.repeat(self.multiplicity[:, None], len(pairs), axis=1)
+            counts[pairs, pairs - start] -= 1
+            blocks.append(self.figures(counts, None, parameters))
+        return {f: np.concatenate([b[f] for b in blocks])[self.items] for f in FIGURES}
+
+
+def _centre(values):
+    finite = values[np.isfinite(values)]
+    return finite.mean() if finite.size else 0.0
+
+
+def _summed(table, counts):
+    """table @ counts, where a pair whose value is no finite number counts
+    only in the resamples that drew it (0 × inf would be NaN in the rest)."""
+    irregular = ~np.isfinite(table).all(axis=0)
+    if not irregular.any():
+        return table @ counts
+    sums = np.where(irregular, 0.0, table) @ counts
+    for k in np.nonzero(irregular)[0]:
+        drawn = counts[k] > 0
+        sums[:, drawn] += table[:, k, None] * counts[k, drawn]
+    return sums
 
 
 def figures(o, p, parameters):
-    """Figure -> its values over the last axis of the pairs (o, p); NaN
-    where metrics.of has null."""
-    with np.errstate(all="ignore"):
-        mo, mp = o.mean(axis=-1), p.mean(axis=-1)
-        limit = parameters.detection * o.max(axis=-1)
-        w = limit if parameters.w is None else np.full_like(limit, parameters.w)
-        total, product = mo + mp, mo * mp
-        both_zero = (mo == 0) & (mp == 0)
-        fb = np.where(both_zero, 0.0, np.where(total != 0, (mo - mp) / (0.5 * total), np.nan))
-        nmse = np.where(product != 0, ((o - p) ** 2).mean(axis=-1) / product, np.nan)
-        nad = np.where(total == 0, 0.0, np.abs(o - p).mean(axis=-1) / total)
-        lim = limit[..., None]
-        ratio = p / o
-        fac2 = (((np.abs(o) <= lim) & (np.abs(p) <= lim)) | ((o != 0) & (ratio >= 0.5) & (ratio <= 2))).mean(axis=-1)
-        lo, lp = np.maximum(o, lim), np.maximum(p, lim)
-        usable = (lo > 0) & (lp > 0)
-        logs = np.where(usable, np.log(np.where(usable, lo, 1.0)) - np.log(np.where(usable, lp, 1.0)), 0.0)
-        pairs = usable.sum(axis=-1)
-        mg = np.where(pairs > 0, np.exp(logs.sum(axis=-1) / pairs), np.nan)
-        vg = np.where(pairs > 0, np.exp((logs ** 2).sum(axis=-1) / pairs), np.nan)
-        do, dp = o - mo[..., None], p - mp[..., None]
-        so, sp = (do ** 2).sum(axis=-1), (dp ** 2).sum(axis=-1)
-        r = np.where((so == 0) | (sp == 0), np.nan, np.clip((do * dp).sum(axis=-1) / np.sqrt(so * sp), -1.0, 1.0))
-        hits = (np.abs(p - o) <= w[..., None]) | ((o != 0) & (np.abs(p - o) / np.abs(o) <= parameters.d))
-        values = {"mean_observed": mo, "mean_predicted": mp, "fb": fb, "nmse": nmse, "nad": nad, "fac2": fac2,
-                  "mg": mg, "vg": vg, "r": r, "hit_rate": 100.0 * hits.mean(axis=-1)}
-    return {f: np.where(np.isfinite(v), v, np.nan) for f, v in values.items()}
+    """Figure -> its values over the last axis of the drawn pairs (o, p);
+    NaN where metrics.of has null."""
+    o, p = np.asarray(o, dtype=float), np.asarray(p, dtype=float)
+    shape, n = o.shape[:-1], o.shape[-1]
+    if n == 0:
+        return {f: np.full(shape, np.nan) for f in FIGURES}
+    pairs = _Pairs(o.ravel(), p.ravel())
+    rows = int(np.prod(shape, dtype=np.int64))
+    counts, last = pairs.counts(np.arange(rows * n).reshape(rows, n))
+    return {f: v.reshape(shape) for f, v in pairs.figures(counts, last, parameters).items()}
 
 
 class _Sample:
@@ -51,18 +184,19 @@ class _Sample:
     run by run, FIGURES in order), their resamples and their jackknife."""
 
     def __init__(self, runs, parameters, rng, resamples):
-        arrays = [(np.array([o for o, _ in pairs], dtype=float), np.array([p for _, p in pairs], dtype=float))
-                  for pairs in runs]
+        samples = [_Pairs(np.array([o for o, _ in pairs], dtype=float), np.array([p for _, p in pairs], dtype=float))
+                   for pairs in runs]
         n = len(runs[0])
 
-        def stacked(indices):
-            found = [figures(o[indices], p[indices], parameters) for o, p in arrays]
+        def stacked(of):
+            found = [of(pairs) for pairs in samples]
             return np.stack([values[f] for values in found for f in FIGURES])
 
-        self.estimate = stacked(np.arange(n))
-        self.values = bootstrap.distribution(rng, n, resamples, stacked)
-        self.left_out = stacked(bootstrap.jackknife_indices(n)) if n > 1 else np.full((len(self.estimate), 1),
-                                                                                       np.nan)
+        self.estimate = stacked(lambda pairs: pairs.figures(pairs.multiplicity[:, None], None, parameters))[:, 0]
+        self.values = bootstrap.distribution(
+            rng, n, resamples, lambda indices: stacked(lambda pairs: pairs.figures(*pairs.counts(indices), parameters)))
+        self.left_out = stacked(lambda pairs: pairs.jackknife(parameters)) if n > 1 else np.full(
+            (len(self.estimate), 1), np.nan)
         self.weights = np.ones(max(n, 1))
 
     def jackknife(self, row):

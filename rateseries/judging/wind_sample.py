@@ -58,10 +58,13 @@ def _sample(kinds, runs, rng, resamples):
     counts = np.bincount(items, minlength=used).astype(float)
 
     def rates_of(indices):
+        # Counted straight into (kinds, rows): no transposed copy to make.
         rows = indices.shape[0]
-        flat = items[indices] + used * np.arange(rows)[:, None]
-        drawn = np.bincount(flat.ravel(), minlength=rows * used).reshape(rows, used)
-        return _rates(hits, compared, drawn.T.astype(float))
+        flat = items[indices]
+        flat *= rows
+        flat += np.arange(rows)[:, None]
+        return _rates(hits, compared, np.bincount(flat.ravel(), minlength=used * rows).reshape(used, rows)
+                      .astype(float))
 
     estimate = _rates(hits, compared, counts[:, None])[:, 0]
     if len(items) > COUNTED:

@@ -6,6 +6,7 @@ on populations of known truth."""
 
 import math
 import unittest
+import unittest.mock
 from types import SimpleNamespace
 
 import numpy as np
@@ -78,6 +79,7 @@ class Figures(unittest.TestCase):
             ("a fixed w and d", [(1, 1.3), (2, 2.9), (0, 0.2)], metrics.Parameters(d=0.4, w=0.25)),
             ("negative values", [(-1, 2), (3, -0.5), (2, 2)], metrics.Parameters()),
             ("one pair", [(3, 1)], metrics.Parameters()),
+            ("equal measured values", [(0.1, 0.2), (0.1, 0.6), (0.1, 1.0)], metrics.Parameters()),
         ]
         rng = np.random.default_rng(3)
         for n in range(40):
@@ -96,6 +98,98 @@ class Figures(unittest.TestCase):
                     else:
                         self.assertAlmostEqual(float(got[figure]), expected[figure], delta=1e-12 * max(1, abs(
                             expected[figure])), msg=figure)
+
+
+def tolerance(figure, value, pairs):
+    """A few ulp of what `figure` is computed from: of the figure itself, of
+    the means fb takes the difference of, of r's range, of mg's and vg's
+    exponent."""
+    if figure == "fb":
+        mo, mp = (math.fsum(abs(x) for x in side) / len(pairs) for side in zip(*pairs))
+        total = abs(0.5 * math.fsum(o + p for o, p in pairs) / len(pairs))
+        scale = 2 * (mo + mp) / total if total else 1.0
+    elif figure == "r":
+        scale = 1.0
+    elif figure in ("mg", "vg"):
+        scale = value * max(1.0, abs(math.log(value)))
+    else:
+        scale = abs(value)
+    return 16 * np.finfo(float).eps * scale
+
+
+class Resampled(unittest.TestCase):
+    """Each resample's figures, the full sample's and the jackknife's are
+    metrics.of of the pairs drawn, to a few ulp, whatever detection limit
+    each resample's largest drawn value gives; also in blocks of a few
+    rows, as a large test draws them."""
+
+    P = metrics.Parameters
+    CASES = [
+        ("worked example", [(1, 2), (2, 2), (4, 1)], P()),
+        ("zeros", [(0, 0), (0, 0), (0, 1), (1, 0), (2, 2)], P()),
+        ("all zero", [(0, 0)] * 4, P()),
+        ("negative values", [(-1, 2), (3, -0.5), (2, 2), (-4, -3)], P()),
+        ("all negative", [(-1, -2), (-3, -0.5), (-2, -2)], P()),
+        # The limit is a tenth of the largest drawn value: pairs fall below it or not as that changes.
+        ("near the detection limit", [(1e-9, 0), (1, 1.5), (0, 1e-9), (0.05, 0.2), (0.5, 0.01), (0.1, 0.1)],
+         P(detection=0.1)),
+        ("a fixed w", [(1, 1.3), (2, 2.9), (0, 0.2), (0.1, 0.3)], P(d=0.4, w=0.25)),
+        ("w the limit, on its edge", [(1, 1.1), (2, 2.2), (0, 0.2), (0.2, 0)], P(detection=0.1, d=0.0)),
+        ("w 0", [(1, 1.3), (2, 2.0), (0, 0)], P(w=0.0)),
+        ("ties", [(2, 1), (2, 1), (2, 3), (5, 5), (5, 4)], P()),
+        ("far from 0", [(1000 + 0.001 * k, 1000 + 0.002 * k * k) for k in range(10)], P()),
+        ("equal measured values", [(0.1, 0.2 * k) for k in range(6)], P()),
+        ("large values", [(1e14, 2e14), (3e14, 1e14), (1, 2)], P()),
+    ]
+
+    def cases(self):
+        rng = np.random.default_rng(3)
+        cases = list(self.CASES)
+        for n in range(6):
+            size = int(rng.integers(5, 30))
+            o = np.exp(rng.normal(0, 2, size)) * (rng.random(size) > 0.2)
+            cases.append(("random %d" % n, list(zip(o.tolist(), (o * np.exp(rng.normal(0, 1, size))).tolist())),
+                          self.P()))
+        return cases
+
+    def assertFigures(self, got, pairs, parameters, what):
+        expected = metrics.of(pairs, parameters)
+        for k, figure in enumerate(profile_sample.FIGURES):
+            if expected[figure] is None:
+                self.assertTrue(math.isnan(got[k]), (what, figure, got[k]))
+            else:
+                self.assertAlmostEqual(got[k], expected[figure], delta=tolerance(figure, expected[figure], pairs),
+                                       msg=(what, figure))
+
+    def test_against_the_metrics_of_the_drawn_pairs(self):
+        for cells in (bootstrap.CELLS, 7):
+            for what, pairs, parameters in self.cases():
+                with self.subTest(what, cells=cells), unittest.mock.patch.object(bootstrap, "CELLS", cells):
+                    sample = profile_sample._Sample([pairs], parameters, bootstrap.generator(5), 200)
+                    drawn = bootstrap.generator(5).integers(0, len(pairs), (200, len(pairs)))
+                    self.assertFigures(sample.estimate, pairs, parameters, "all")
+                    for row in range(0, 200, 5):
+                        self.assertFigures(sample.values[:, row], [pairs[i] for i in drawn[row]], parameters, row)
+                    for left in range(len(pairs)):
+                        self.assertFigures(sample.left_out[:, left], pairs[:left] + pairs[left + 1:], parameters,
+                                           "without %d" % left)
+
+    def test_a_pair_that_is_no_number_counts_only_where_drawn(self):
+        nan = float("nan")
+        for what, bad in (("measured", (nan, 1.0)), ("modelled", (1.0, nan)), ("infinite", (math.inf, 1.0))):
+            with self.subTest(what):
+                pairs = [bad, (1.0, 2.0), (2.0, 3.0), (3.0, 3.5), (0.5, 0.2)]
+                o, p = (np.array(side, dtype=float) for side in zip(*pairs))
+                drawn = bootstrap.generator(2).integers(0, len(pairs), (300, len(pairs)))
+                got = profile_sample.figures(o[drawn], p[drawn], metrics.Parameters())
+                clean = ~(drawn == 0).any(axis=1)
+                self.assertTrue(clean.any() and not clean.all())
+                alone = profile_sample.figures(o[drawn[clean]], p[drawn[clean]], metrics.Parameters())
+                for figure in profile_sample.FIGURES:
+                    np.testing.assert_allclose(got[figure][clean], alone[figure], rtol=1e-14, atol=1e-15,
+                                               err_msg=figure)
+                self.assertTrue(np.isnan(got["mean_observed" if what != "modelled" else "mean_predicted"][~clean])
+                                .all() or what == "infinite")
 
 
 class Fallbacks(unittest.TestCase):
