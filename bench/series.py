@@ -31,8 +31,8 @@ off, which leaves the CPU seconds per figure that rateseries itself costs.
 With --large N it measures instead a series of thousands: N distinct
 tests (every folder's parameters and values varied, no two alike), mixed
 as above, and N of each program alone, each run once for wall time, CPU a
-test (every process it starts) and, of the mixed series, the size of
-report.html, the peak memory of the largest process and the time headless
+test (every process it starts), the size of report.html and the peak
+memory of the largest process, and of the mixed series the time headless
 Chromium takes to show the report's first screen, against that of a
 series of SMALL tests (the browser tests' size).
 
@@ -378,11 +378,14 @@ def large(bin_dir, work, count, jobs, options=()):
             "–" if name != "mixed" else "%.2f" % screen if screen is not None else "> %d" % FIRST_SCREEN_LIMIT))
         shutil.rmtree(root, ignore_errors=True)
     small_screen = results[("mixed", SMALL)][3]
-    _, size, _, screen = results[("mixed", count)]
+    screen = results[("mixed", count)][3]
     memory = max(results[(name, tests)][2] for name, tests, _ in cases)
     worst = max(results[(p, count)][0] for p in ("windrate", "profrate", "peakrate"))
+    # Every series of `count` tests, mixed or of one program: a program's own report may be the largest.
+    largest = max(results[(name, tests)][1] for name, tests, _ in cases if tests == count)
     goals = [("CPU a test of each program at most %.2f s" % GOAL_LARGE_CPU, worst <= GOAL_LARGE_CPU),
-             ("report.html at most %d MB" % (GOAL_LARGE_REPORT >> 20), size <= GOAL_LARGE_REPORT),
+             ("report.html of each series of %d at most %d MB" % (count, GOAL_LARGE_REPORT >> 20),
+              largest <= GOAL_LARGE_REPORT),
              ("memory at most %d MB" % (GOAL_LARGE_MEMORY >> 20), memory <= GOAL_LARGE_MEMORY),
              ("first screen within %.0fx that of %d tests" % (GOAL_FIRST_SCREEN, SMALL),
               screen is not None and small_screen is not None and screen <= GOAL_FIRST_SCREEN * small_screen)]

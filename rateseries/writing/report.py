@@ -6,9 +6,10 @@ that several in one page cannot collide.
 A long series (more than LONG_SERIES tests) would make a page of a hundred
 megabytes that a browser takes minutes to show: there each test's figure
 is shown from its file in tests/ (the summary's and comparison's pages
-from theirs in figures/), loaded as it scrolls into view (and for print),
-and a collapsed text report is linked to its file there rather than held
-twice; the page needs its folder then, which it lies in."""
+from theirs in figures/), a collapsed text report is linked to its file there rather than held
+twice, and a test's inputs and text report are held once, in the appendix,
+which the screen shows too; the page needs its folder then, which it lies
+in."""
 
 import decimal
 import re
@@ -19,7 +20,7 @@ from markupsafe import Markup
 
 from rateseries.common import messages
 from rateseries.judging import criteria, nullmodel, rates, verdicts
-from rateseries.writing import comparison_view, identity as identity_, names, wrapping
+from rateseries.writing import comparison_view, identity as identity_, names, tabs, wrapping
 
 TEMPLATES = Path(__file__).resolve().parent / "templates"
 # A text report longer than this is collapsed; past LISTING_HEAD + LISTING_TAIL
@@ -57,13 +58,15 @@ def inline_svg(data, prefix):
     return Markup(text)
 
 
-def lazy_image(src, svg, alt):
-    """An <img> of the SVG file `src` (whose bytes are `svg`), loaded as it
-    scrolls into view and for print, with its size, so that the page keeps
-    its place before it loads."""
+def file_image(src, svg, alt):
+    """An <img> of the SVG file `src` (whose bytes are `svg`), with its size,
+    so that the page keeps its place while it loads. Loaded with the page,
+    never lazily: a browser that loads a lazy image only as the page is
+    printed, and prints without waiting for it, leaves the figure off the
+    paper."""
     match = _SIZE.search(svg[:2000])
     size = Markup(' width="%d" height="%d"') % tuple(round(float(v) * 4 / 3) for v in match.groups()) if match else ""
-    return Markup('<img src="%s" loading="lazy" alt="%s"%s>') % (src, alt, size)
+    return Markup('<img src="%s" alt="%s"%s>') % (src, alt, size)
 
 
 def long_series(run):
@@ -88,7 +91,7 @@ def _page_file(kind, number, count):
 
 def _pages(svgs, kind, prefix, long, alt):
     if long:
-        return [lazy_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
+        return [file_image(_page_file(kind, n, len(svgs)), svg, "%s, Seite %d" % (alt, n))
                 for n, svg in enumerate(svgs, 1)]
     return [inline_svg(svg, "%s%d" % (prefix, n)) for n, svg in enumerate(svgs, 1)]
 
@@ -178,7 +181,7 @@ def text_report(result):
         notes.append("%d %s nach %d Zeichen gekürzt" % (cut, "Zeile" if cut == 1 else "Zeilen", LINE_LIMIT))
     note = "%s; der ganze Bericht steht in tests/%s.txt." % (", ".join(notes), result.stem) if notes else None
     return {"text": "\n".join(shown), "lines": total, "note": note,
-            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None}
+            "collapsed": len(lines) > COLLAPSE_LINES or note is not None, "file": None, "tabbed": None}
 
 
 def _interval(result, figure):
@@ -230,14 +233,17 @@ def _literature(result):
 
 def _figure(result, long):
     if long:
-        return lazy_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
+        return file_image("tests/%s.svg" % result.stem, result.svg, "Figur von %s" % messages.visible(result.test.name))
     return inline_svg(result.svg, "f%d" % result.number)
 
 
 def _test_view(result, compared, long):
     report = text_report(result)
-    if long and report is not None and report["collapsed"]:
-        report["file"] = "tests/%s.txt" % result.stem
+    if long and report is not None:
+        if report["collapsed"]:
+            report["file"] = "tests/%s.txt" % result.stem
+        # The appendix's copy, its padding in tabs: thousands of listings are most of a long page's bytes.
+        report["tabbed"] = tabs.tabbed(report["text"])
     figure = result.svg is not None
     return {
         **comparison_view.test(result, compared),

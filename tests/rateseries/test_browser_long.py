@@ -1,8 +1,10 @@
 """The report of a long series (one test more than report.LONG_SERIES) in
-headless Chromium: each test's figure is its SVG file in tests/, shown as
-it scrolls into view and printed on its test's page; a collapsed text
-report is a link to its file there and held once, in the appendix for
-print; the page asks for nothing outside its folder and logs no error."""
+headless Chromium: each test's figure is its SVG file in tests/, loaded
+with the page and printed on its test's page; a collapsed text
+report is a link to its file there and held once, in the appendix, which
+the screen shows too with each test's inputs, its listings written with
+tabs where they stand as with their blanks; the page asks for nothing
+outside its folder and logs no error."""
 
 import json
 import shutil
@@ -48,33 +50,30 @@ class LongSeries(unittest.TestCase):
         shutil.rmtree(cls.profile, ignore_errors=True)
         cls.series.remove()
 
-    def test_each_figure_is_its_file_shown_as_it_comes_into_view(self):
+    def test_each_figure_is_its_file_loaded_with_the_page(self):
+        # Loaded by the time the page has: a print then has every figure, whatever the browser
+        # does at print time with an image it has not loaded yet.
         self.driver.get(self.url)
         figures = self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('section.test figure > img')).map(i =>"
-            " [i.closest('section').querySelector('h2').textContent, i.getAttribute('src'), i.loading,"
-            "  i.getAttribute('width'), i.getAttribute('height')]);")
-        self.assertEqual([(name, src) for name, src, *_ in figures], [(t["name"], t["figure"]) for t in self.tests])
-        for name, src, loading, width, height in figures:
-            self.assertEqual(loading, "lazy")
-            self.assertTrue((self.folder / src).is_file(), src)
-            self.assertGreater(int(width), int(height), name)
-        # Out of view a figure waits; scrolled to, it is drawn at its size.
-        last = "#test-%d figure > img" % len(self.tests)
-        waiting = self.driver.execute_script("return document.querySelector(arguments[0]).naturalWidth", last)
-        self.assertEqual(waiting, 0)
-        for selector in ("#test-2 figure > img", "#test-6 figure > img", last):
+            "return Array.from(document.querySelectorAll('section.test figure > img, #summary figure > img')).map(i =>"
+            " [i.closest('section').querySelector('h2').textContent, i.getAttribute('src'), i.getAttribute('loading'),"
+            "  i.complete, i.naturalWidth, i.getAttribute('width'), i.getAttribute('height')]);")
+        self.assertEqual([(name, src) for name, src, *_ in figures[1:]], [(t["name"], t["figure"]) for t in self.tests])
+        for name, src, loading, complete, natural, width, height in figures:
+            with self.subTest(src):
+                self.assertTrue((self.folder / src).is_file(), src)
+                self.assertIsNone(loading)
+                self.assertTrue(complete)
+                self.assertGreater(natural, 100)
+                self.assertGreater(int(width), int(height), name)
+        # Scrolled to, a figure is drawn at its size.
+        for selector in ("#test-2 figure > img", "#test-6 figure > img", "#test-%d figure > img" % len(self.tests)):
             with self.subTest(selector):
-                self.driver.execute_script("document.querySelector(arguments[0]).scrollIntoView()", selector)
-                shown = self.driver.execute_async_script(
-                    "const [selector, done] = arguments; const i = document.querySelector(selector);"
-                    "const answer = () => { const r = i.getBoundingClientRect();"
-                    " done([i.naturalWidth, r.width, r.height]); };"
-                    "if (i.complete && i.naturalWidth) answer(); else i.addEventListener('load', answer);",
-                    selector)
+                shown = self.driver.execute_script(
+                    "const i = document.querySelector(arguments[0]); i.scrollIntoView();"
+                    "const r = i.getBoundingClientRect(); return [r.width, r.height];", selector)
                 self.assertGreater(shown[0], 100)
-                self.assertGreater(shown[1], 100)
-                self.assertGreater(shown[2], 50)
+                self.assertGreater(shown[1], 50)
         self.assertEqual(console_errors(self.driver), [])
 
     def test_the_summary_figure_is_its_file(self):
@@ -106,9 +105,48 @@ class LongSeries(unittest.TestCase):
                 self.assertEqual("<pre>" in section, not collapsed)
         self.assertEqual(sum(1 for t in self.tests if t["program"] != "peakrate"), 7)
         # In print every text report is in the appendix, once.
-        self.assertEqual(appendix.count("<pre>"), len(self.tests))
+        self.assertEqual(appendix.count("<pre"), len(self.tests))
         # No figure is in the page itself: the summary figure's one page is its file too.
         self.assertNotIn("<svg", self.html)
+
+    def test_a_tests_inputs_are_held_once_in_the_appendix_shown_on_screen(self):
+        self.driver.get(self.url)
+        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('details.inputs').length"), 0)
+        for n in (1, 6, len(self.tests)):
+            test = self.tests[n - 1]
+            with self.subTest(test["name"]):
+                self.driver.execute_script("document.querySelector('#test-%d p.to-appendix a').click()" % n)
+                top, paths = self.driver.execute_async_script(
+                    "const done = arguments[arguments.length - 1];"
+                    "requestAnimationFrame(() => requestAnimationFrame(() => {"
+                    " const s = document.getElementById('report-%d');"
+                    " done([s.getBoundingClientRect().top, Array.from(s.querySelectorAll('table.inputs td.path'))"
+                    "   .map(td => td.getBoundingClientRect().height > 0 ? td.textContent : null)]); }));" % n)
+                self.assertEqual(paths, [item["path"] for item in test["inputs"]])
+                self.assertTrue(abs(top) < 2 or n == len(self.tests), top)
+
+    def test_a_listing_with_tabs_stands_as_with_its_blanks(self):
+        # Each line where the same listing with its blanks, in a <pre> of the same font beside it, has it.
+        script = (
+            "const [n, spaced] = arguments; const pre = document.querySelector('#report-' + n + ' pre');"
+            "pre.scrollIntoView();"
+            "const twin = pre.cloneNode(false); twin.removeAttribute('style'); twin.textContent = spaced;"
+            "pre.after(twin);"
+            "const lines = p => { const node = p.firstChild, box = p.getBoundingClientRect(); let start = 0;"
+            " return node.data.split('\\n').map(line => {"
+            "  const r = document.createRange(); r.setStart(node, start); r.setEnd(node, start + line.length);"
+            "  start += line.length + 1; if (!line) return null; const b = r.getBoundingClientRect();"
+            "  return [Math.round(b.right - box.left), Math.round(b.top - box.top)]; }); };"
+            "const both = [pre.textContent.includes('\\t'), lines(pre), lines(twin)]; twin.remove(); return both;")
+        self.driver.get(self.url)
+        for n, test in enumerate(self.tests[:8], 1):
+            listing = (self.folder / test["document"]).with_suffix(".txt").read_bytes()
+            spaced = "\n".join(listing.decode("latin-1").splitlines())
+            with self.subTest(test["name"]):
+                tabbed, lines, spaced_lines = self.driver.execute_script(script, n, spaced)
+                # Each program's listing of padded columns does have tabs.
+                self.assertTrue(tabbed)
+                self.assertEqual(lines, spaced_lines)
 
     def test_a_link_of_the_overview_lands_on_its_section(self):
         # Sections out of view are laid out only as they come into view: the link still lands on its own.
