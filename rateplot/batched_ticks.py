@@ -4,7 +4,10 @@ either side) as one line of markers, instead of an artist each. The ticks
 stay matplotlib's own objects, placed by its locators and labelled by its
 formatters, and the picture is the one matplotlib's own drawing makes;
 only the number of artists drawn changes, which is most of a figure's cost
-with a log axis's minor ticks and three panels' grids (a line each)."""
+with a log axis's minor ticks and three panels' grids (a line each). It
+stands in for the axis' own drawing and so leans on the steps of it that
+matplotlib keeps to itself (the ticks' update, the labels' placement);
+its tests hold it to matplotlib's own drawing, pixel for pixel."""
 
 import functools
 

@@ -10,7 +10,7 @@ from matplotlib.figure import Figure
 from matplotlib.lines import Line2D
 from matplotlib.patches import Patch, Rectangle
 
-from rateplot import page_frame, style
+from rateplot import batched_ticks, page_frame, style
 from rateplot.documents import COMPONENTS
 
 PAGE_SIZE = 40
@@ -108,6 +108,8 @@ def rate_axes(ax, names, right):
     ax.set_xlabel("Trefferquote (%)")
     ax.grid(True, axis="x", linewidth=0.4, color="#dddddd")
     ax.set_axisbelow(True)
+    # A mark for each row and a grid line for each tick, each kind drawn as one line.
+    batched_ticks.batch(ax)
 
 
 def legend_and_title(figure, ax, handles, heading, what, total, number, count):

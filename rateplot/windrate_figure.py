@@ -13,7 +13,7 @@ import dataclasses
 import numpy
 from matplotlib.figure import Figure
 
-from rateplot import batched_ticks, marker_paths, style
+from rateplot import batched_ticks, kept_legend, marker_paths, style
 from rateplot.documents import COMPONENTS
 
 HIT_LABEL = "Treffer"
@@ -107,7 +107,7 @@ def new_canvas():
     for clipped in (False, True):
         # The legend names a clipped mark only where there is one.
         panels[0].clipped.set_label(CLIPPED_LABEL if clipped else "_" + CLIPPED_LABEL)
-        legends[clipped] = panels[0].ax.legend(loc="upper left", fontsize="small")
+        legends[clipped] = kept_legend.keep_layout(panels[0].ax.legend(loc="upper left", fontsize="small"))
     # Where the figure's x label would stand.
     return Canvas(figure, panels, figure.text(0.5, 0.01, "", ha="center", va="bottom", **style.NOTE), legends)
 

@@ -91,7 +91,7 @@ def _acceleration(jackknife):
 
 def _bca_levels(estimate, values, jackknife, alpha):
     """BCa's two percentiles (fractions), or None where they are undefined."""
-    share = ((values < estimate).sum() + (values <= estimate).sum()) / (2 * values.size)
+    share = (np.count_nonzero(values < estimate) + np.count_nonzero(values <= estimate)) / (2 * values.size)
     bias = ndtri(share)
     acceleration = _acceleration(jackknife)
     if not (np.isfinite(bias) and np.isfinite(acceleration)):
@@ -112,7 +112,8 @@ def interval(estimate, values, jackknife, confidence):
     that is null or never defined in a resample."""
     if estimate is None or not np.isfinite(estimate) or values.size == 0:
         return None
-    defined = values[np.isfinite(values)]
+    finite = np.isfinite(values)
+    defined = values if finite.all() else values[finite]
     if defined.size == 0:
         return None
     alpha = (1 - confidence) / 2
@@ -122,8 +123,28 @@ def interval(estimate, values, jackknife, confidence):
         bca = _bca_levels(estimate, values, jackknife, alpha)
         if bca is not None:
             levels, method = bca, BCA
-    low, high = (float(end) for end in np.percentile(defined, [100 * level for level in levels]))
+    low, high = (float(end) for end in percentiles(defined, levels))
     return {"low": low, "high": high, "method": method}
+
+
+def percentiles(values, levels):
+    """np.percentile(values, [100 * level for level in levels]), its linear
+    method, as scipy takes the limits: the same numbers from one partition
+    at only the ranks they fall between, which is half of the percentile's
+    cost of an interval."""
+    q = np.true_divide([100 * level for level in levels], 100)
+    virtual = (values.size - 1) * q
+    below = np.floor(virtual)
+    above = below + 1
+    beyond, before = virtual >= values.size - 1, virtual < 0
+    below[beyond] = above[beyond] = -1
+    below[before] = above[before] = 0
+    below, above = below.astype(np.intp), above.astype(np.intp)
+    ordered = np.partition(values, np.unique(np.concatenate([below, above])))
+    low, high = ordered[below], ordered[above]
+    gamma = virtual - below
+    step = high - low
+    return np.where(gamma >= 0.5, high - step * (1 - gamma), low + step * gamma)
 
 
 def not_worse_share(worsening):

@@ -33,7 +33,8 @@ class _Pairs:
     """The distinct pairs (o, p) of a sample, sorted by o then p, each
     item's pair, and the values of each pair that a resample sums."""
 
-    def __init__(self, o, p):
+    def __init__(self, o, p, parameters):
+        self.parameters = parameters
         order = np.lexsort((p, o))
         o, p = o[order], p[order]
         new = np.ones(len(o), dtype=bool)
@@ -42,30 +43,39 @@ class _Pairs:
         self.items[order] = np.cumsum(new) - 1
         self.o, self.p = o[new], p[new]
         self.multiplicity = np.bincount(self.items, minlength=len(self.o)).astype(float)
-        # Pairs of the same measured value share a detection limit.
+        # Pairs of the same measured value share a detection limit; the
+        # first pair of each value.
         self.rank = np.concatenate([[0], np.cumsum(self.o[1:] != self.o[:-1])]).astype(np.int64)
+        self.firsts = np.searchsorted(self.rank, np.arange(self.rank[-1] + 1))
         # r's spreads are summed about the pairs' mean, near every
         # resample's own, which keeps the cancellation to a few digits.
         with np.errstate(all="ignore"):
             u, v = self.o - _centre(self.o), self.p - _centre(self.p)
             self.plain = np.stack([self.o, self.p, (self.o - self.p) ** 2, np.abs(self.o - self.p),
                                    u, v, u * u, v * v, u * v])
+        # Mostly no pair is near any detection limit the resamples can have:
+        # then one table serves every resample, whatever it draws.
+        self.table = None
+        if len(self.o) * len(self.firsts) <= bootstrap.CELLS:
+            tables = self.limited(parameters.detection * self.o[self.firsts])
+            if (tables == tables[0]).all():
+                self.table = np.concatenate([self.plain, tables[0]])
 
     def counts(self, indices):
         """(how often each row of `indices` (items) draws each pair, as
-        (pairs, rows), and the last pair each draws)."""
+        (pairs, rows), and the last pair each draws, or None where one table
+        serves all)."""
         rows, width = indices.shape[0], len(self.o)
-        drawn = self.items[indices]
-        last = drawn.max(axis=1)
-        drawn *= rows
+        drawn = (self.items * rows)[indices]
+        last = None if self.table is not None else drawn.max(axis=1) // rows
         drawn += np.arange(rows)[:, None]
         return np.bincount(drawn.ravel(), minlength=width * rows).reshape(width, rows).astype(float), last
 
-    def limited(self, limits, parameters):
+    def limited(self, limits):
         """Per limit the values of each pair that depend on the detection
         limit (in fac2; usable for mg and vg, their log ratio and its
         square; a hit), as (limits, 5, pairs)."""
-        o, p, lim = self.o, self.p, limits[:, None]
+        o, p, lim, parameters = self.o, self.p, limits[:, None], self.parameters
         with np.errstate(all="ignore"):
             ratio = p / o
             fac2 = ((np.abs(o) <= lim) & (np.abs(p) <= lim)) | ((o != 0) & (ratio >= 0.5) & (ratio <= 2))
@@ -76,17 +86,17 @@ class _Pairs:
             hits = (np.abs(p - o) <= w) | ((o != 0) & (np.abs(p - o) / np.abs(o) <= parameters.d))
         return np.stack(np.broadcast_arrays(fac2, usable, logs, logs * logs, hits), axis=1).astype(float)
 
-    def sums(self, counts, last, parameters):
+    def sums(self, counts, last):
         """The sums of count × value of the pairs (rows: self.plain's, then
         limited's) of each resample (columns of `counts`), each by the table
         of the detection limit of the last pair it draws."""
+        if self.table is not None:
+            return _summed(self.table, counts)
+        if last is None:
+            last = len(self.o) - 1 - np.argmax(counts[::-1] > 0, axis=0)
         # The resamples whose largest drawn value is the same share a limit.
         used = np.nonzero(np.bincount(self.rank[last], minlength=self.rank[-1] + 1))[0]
-        first = np.searchsorted(self.rank, used)
-        tables = self.limited(parameters.detection * self.o[first], parameters)
-        # Mostly no pair is near any of the limits: one table for all.
-        if (tables == tables[0]).all():
-            return _summed(np.concatenate([self.plain, tables[0]]), counts)
+        tables = self.limited(self.parameters.detection * self.o[self.firsts[used]])
         group = np.searchsorted(used, self.rank[last])
         sums = np.empty((len(self.plain) + tables.shape[1], counts.shape[1]))
         for g, table in enumerate(tables):
@@ -94,15 +104,12 @@ class _Pairs:
             sums[:, columns] = _summed(np.concatenate([self.plain, table]), counts[:, columns])
         return sums
 
-    def figures(self, counts, last, parameters):
+    def figures(self, counts, last=None):
         """Figure -> its values in each column of `counts` (a resample's
-        count of each pair, and `last` the last pair it draws); NaN where
-        metrics.of has null."""
+        count of each pair, and `last` the last pair it draws, where known);
+        NaN where metrics.of has null."""
         n = counts[:, 0].sum() if counts.shape[1] else 0.0
-        if last is None:
-            last = len(self.o) - 1 - np.argmax(counts[::-1] > 0, axis=0)
-        o_sum, p_sum, squared, absolute, u, v, uu, vv, uv, fac2, usable, logs, logs2, hits = \
-            self.sums(counts, last, parameters)
+        o_sum, p_sum, squared, absolute, u, v, uu, vv, uv, fac2, usable, logs, logs2, hits = self.sums(counts, last)
         with np.errstate(all="ignore"):
             mo, mp = o_sum / n, p_sum / n
             total, product = mo + mp, mo * mp
@@ -134,7 +141,7 @@ class _Pairs:
             spread[np.where(drawn, values, np.inf).min(axis=0) == np.where(drawn, values, -np.inf).max(axis=0)] = 0.0
         return so, sp, sop
 
-    def jackknife(self, parameters):
+    def jackknife(self):
         """Figure -> its value with each item left out (a pair's count less
         one), in blocks that bound the memory as the resamples' do."""
         width = len(self.o)
@@ -144,7 +151,7 @@ class _Pairs:
             pairs = np.arange(start, min(width, start + step))
             counts = np.repeat(self.multiplicity[:, None], len(pairs), axis=1)
             counts[pairs, pairs - start] -= 1
-            blocks.append(self.figures(counts, None, parameters))
+            blocks.append(self.figures(counts))
         return {f: np.concatenate([b[f] for b in blocks])[self.items] for f in FIGURES}
 
 
@@ -173,10 +180,10 @@ def figures(o, p, parameters):
     shape, n = o.shape[:-1], o.shape[-1]
     if n == 0:
         return {f: np.full(shape, np.nan) for f in FIGURES}
-    pairs = _Pairs(o.ravel(), p.ravel())
+    pairs = _Pairs(o.ravel(), p.ravel(), parameters)
     rows = int(np.prod(shape, dtype=np.int64))
     counts, last = pairs.counts(np.arange(rows * n).reshape(rows, n))
-    return {f: v.reshape(shape) for f, v in pairs.figures(counts, last, parameters).items()}
+    return {f: v.reshape(shape) for f, v in pairs.figures(counts, last).items()}
 
 
 class _Sample:
@@ -184,18 +191,18 @@ class _Sample:
     run by run, FIGURES in order), their resamples and their jackknife."""
 
     def __init__(self, runs, parameters, rng, resamples):
-        samples = [_Pairs(np.array([o for o, _ in pairs], dtype=float), np.array([p for _, p in pairs], dtype=float))
-                   for pairs in runs]
+        samples = [_Pairs(np.array([o for o, _ in pairs], dtype=float), np.array([p for _, p in pairs], dtype=float),
+                          parameters) for pairs in runs]
         n = len(runs[0])
 
         def stacked(of):
             found = [of(pairs) for pairs in samples]
             return np.stack([values[f] for values in found for f in FIGURES])
 
-        self.estimate = stacked(lambda pairs: pairs.figures(pairs.multiplicity[:, None], None, parameters))[:, 0]
+        self.estimate = stacked(lambda pairs: pairs.figures(pairs.multiplicity[:, None]))[:, 0]
         self.values = bootstrap.distribution(
-            rng, n, resamples, lambda indices: stacked(lambda pairs: pairs.figures(*pairs.counts(indices), parameters)))
-        self.left_out = stacked(lambda pairs: pairs.jackknife(parameters)) if n > 1 else np.full(
+            rng, n, resamples, lambda indices: stacked(lambda pairs: pairs.figures(*pairs.counts(indices))))
+        self.left_out = stacked(lambda pairs: pairs.jackknife()) if n > 1 else np.full(
             (len(self.estimate), 1), np.nan)
         self.weights = np.ones(max(n, 1))
 

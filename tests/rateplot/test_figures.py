@@ -340,6 +340,22 @@ class AxisLabels(unittest.TestCase):
                         self.assertAlmostEqual((label.x0 + label.x1) / 2, ax.bbox.x0 + ax.bbox.width / 2, delta=0.5)
 
 
+class KeptLegend(unittest.TestCase):
+    def test_a_canvas_written_in_turn_at_every_resolution_and_format(self):
+        # The first panel's legend keeps its layout: written after the others, each is what a new canvas writes.
+        report = support.report_of(support.example_document("windrate"))
+        kept = windrate_figure.new_canvas()
+        for fmt, dpi in [("png", 100), ("svg", None), ("png", 50), ("pdf", None), ("png", 100), ("svg", None)]:
+            with self.subTest(fmt, dpi=dpi):
+                written = []
+                for canvas in (kept, windrate_figure.new_canvas()):
+                    buffer = io.BytesIO()
+                    windrate_figure.fill(canvas, report).savefig(buffer, format=fmt, dpi=dpi,
+                                                                 metadata=output.METADATA[fmt])
+                    written.append(buffer.getvalue())
+                self.assertEqual(written[0], written[1])
+
+
 class KeptMarkerExtents(unittest.TestCase):
     def test_the_extents_of_a_plain_path_under_every_transform(self):
         from matplotlib.markers import MarkerStyle

@@ -238,6 +238,23 @@ class Fallbacks(unittest.TestCase):
         self.assertEqual(bootstrap.seed("W1", inputs), bootstrap.seed("W1", [dict(inputs[0])]))
 
 
+class Percentiles(unittest.TestCase):
+    def test_the_numbers_of_numpy(self):
+        rng = np.random.default_rng(9)
+        # (what, values, levels): the ends, a rank exactly, halfway, ties, a single value.
+        cases = [("ends", rng.normal(size=9999), (0.0, 1.0)), ("just inside", rng.normal(size=9999), (1e-9, 1 - 1e-9)),
+                 ("on a rank", np.arange(11.0), (0.1, 0.5)), ("halfway", np.array([1.0, 2.0, 4.0]), (0.25, 0.75)),
+                 ("ties", rng.integers(0, 3, 500).astype(float), (0.025, 0.975)), ("one value", np.array([3.0]), (0.2, 0.9)),
+                 ("two", np.array([-1.0, 1e300]), (0.3, 0.7))]
+        for n in range(200):
+            size = int(rng.integers(1, 300))
+            cases.append(("random %d" % n, rng.standard_cauchy(size), tuple(np.sort(rng.random(2)))))
+        for what, values, levels in cases:
+            with self.subTest(what):
+                expected = np.percentile(values, [100 * level for level in levels])
+                self.assertEqual(bootstrap.percentiles(values.copy(), levels).tolist(), expected.tolist())
+
+
 class Differences(unittest.TestCase):
     def test_paired_and_unpaired(self):
         rng = np.random.default_rng(4)
