@@ -7,12 +7,14 @@ cannot be started at all (too few file descriptors or processes) fails
 every job, those still to come included, with CannotStart: never a wait
 for a worker that will not come."""
 
+import contextlib
 import ctypes
 import importlib
 import multiprocessing
 import os
 import queue
 import signal
+import sys
 import threading
 from concurrent.futures import Future
 from multiprocessing.connection import wait
@@ -48,6 +50,28 @@ def _context():
     return multiprocessing.get_context("spawn")
 
 
+@contextlib.contextmanager
+def _server_path():
+    """The fork server started with this process's module path. Python
+    3.11's multiprocessing hands the server the path and never sets it: the
+    server found no module of rateseries where the launcher had put them on
+    the path, so every worker imported matplotlib and the rest anew (0.55
+    CPU s a worker, and no page shared), and the server's path began with
+    the folder it was started in, whose packages of the same names it would
+    have imported. The path goes by the environment, without that folder."""
+    saved = {name: os.environ.get(name) for name in ("PYTHONPATH", "PYTHONSAFEPATH")}
+    os.environ["PYTHONPATH"] = os.pathsep.join(entry for entry in sys.path if entry)
+    os.environ["PYTHONSAFEPATH"] = "1"
+    try:
+        yield
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+
 def _start_server_quietly():
     """The fork server, started with its standard error on the null device,
     and so every worker forked from it: the workers answer through their
@@ -58,13 +82,15 @@ def _start_server_quietly():
     try:
         saved = os.dup(2)
     except OSError:  # standard error closed: nothing to keep quiet
-        forkserver.ensure_running()
+        with _server_path():
+            forkserver.ensure_running()
         return
     try:
         null = os.open(os.devnull, os.O_WRONLY)
         try:
             os.dup2(null, 2)
-            forkserver.ensure_running()
+            with _server_path():
+                forkserver.ensure_running()
         finally:
             os.close(null)
     finally:

@@ -39,3 +39,10 @@ def page_faults_of_arrays(times):
     for _ in range(times):
         job()
     return (resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before) / times
+
+
+def server_has_mapped(name):
+    """Whether the fork server this worker was forked from has a library
+    of `name` mapped, which it has once it imported the module."""
+    with open("/proc/%d/maps" % os.getppid()) as maps:
+        return name in maps.read()

@@ -364,6 +364,16 @@ def session_processes(session):
 
 
 class FigureWorkers(Case):
+    def test_no_module_of_the_folder_it_is_started_in_is_run(self):
+        # The figure workers' server once had the folder it was started in
+        # first on its path: a package there of a name it preloads ran.
+        trap = self.series.root / "rateseries"
+        trap.mkdir()
+        (trap / "__init__.py").write_text("open(%r, 'w').close()\n" % str(self.series.root / "ran"))
+        code, err = self.run_series("threshold = 0\n" + windrate_table("windrate"), "--quiet")
+        self.assertEqual(code, 0, err)
+        self.assertFalse((self.series.root / "ran").exists())
+
     @unittest.skipUnless(Path("/proc/self/stat").exists(), "the processes are listed from /proc")
     def test_every_process_it_starts_has_ended_when_it_exits(self):
         # A caller that counts what rateseries cost, or waits for it in CI, misses nothing left running.

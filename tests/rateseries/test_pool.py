@@ -49,6 +49,12 @@ class Pool(unittest.TestCase):
         faults = self.pool.submit(JOBS, "page_faults_of_arrays", 20).result(timeout=support.HANG)
         self.assertLess(faults, 100)
 
+    @unittest.skipUnless(os.path.exists("/proc/self/maps"), "no /proc")
+    def test_workers_start_from_what_the_server_imported(self):
+        # matplotlib's font library: loaded in the fork server by the preload,
+        # which found rateseries only on the path this process was given.
+        self.assertTrue(self.pool.submit(JOBS, "server_has_mapped", "ft2font").result(timeout=support.HANG))
+
     def test_kill_fails_the_pending_jobs(self):
         other = pool.Pool(1)
         first = other.submit(JOBS, "square", 2)
