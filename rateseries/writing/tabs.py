@@ -18,15 +18,28 @@ _ONE_COLUMN = re.compile("[\x20-\x7e\xa0-\xac\xae-\xff]*")
 _BLANKS = re.compile(" {2,}")
 
 
-def _line(line, size):
+def _runs(line):
+    """The runs of blanks a tab may stand in, as (first column, end column)."""
     if len(line) > WIDEST or not _ONE_COLUMN.fullmatch(line):
-        return line
+        return []
+    return [m.span() for m in _BLANKS.finditer(line) if m.end() < len(line)]
 
-    def run(match):
-        column, end = match.span()
-        if end == len(line):
-            return match.group()
-        pieces = []
+
+def _pieces(column, end, size):
+    """How many characters the run of blanks from `column` to `end` takes
+    in tabs, as _written writes it: a tab to each stop it reaches (a blank
+    where the next stop is one column on), then blanks."""
+    first = (column // size + 1) * size
+    if first > end:
+        return end - column
+    last = end // size * size
+    return 1 + (last - first) // size + end - last
+
+
+def _written(line, runs, size):
+    pieces, at = [], 0
+    for column, end in runs:
+        pieces.append(line[at:column])
         while column < end:
             stop = (column // size + 1) * size
             # A tab where it stands for two blanks or more, a blank elsewhere.
@@ -36,18 +49,19 @@ def _line(line, size):
             else:
                 pieces.append(" ")
                 column += 1
-        return "".join(pieces)
-
-    return _BLANKS.sub(run, line)
+        at = end
+    pieces.append(line[at:])
+    return "".join(pieces)
 
 
 def tabbed(text):
     """(text, tab size) of `text` with tabs, the size the one that makes it
     shortest; None where no size makes it shorter."""
     lines = text.split("\n")
-    best = None
-    for size in SIZES:
-        shorter = "\n".join(_line(line, size) for line in lines)
-        if len(shorter) < len(text) and (best is None or len(shorter) < len(best[0])):
-            best = (shorter, size)
-    return best
+    runs = [_runs(line) for line in lines]
+    every = [run for line in runs for run in line]
+    saved = {size: sum(end - column - _pieces(column, end, size) for column, end in every) for size in SIZES}
+    size = max(SIZES, key=lambda s: (saved[s], -s))
+    if saved[size] <= 0:
+        return None
+    return "\n".join(_written(line, line_runs, size) for line, line_runs in zip(lines, runs)), size
