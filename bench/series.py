@@ -371,6 +371,8 @@ def large(bin_dir, work, count, jobs, options=()):
             raise SystemExit("rateseries ended with %d on the %s series" % (code, name))
         report = os.path.join(root, "series-report", "report.html")
         screen = first_screen(report) if name == "mixed" else None
+        # What the browser leaves behind ends before the next series is counted.
+        reap()
         size = os.path.getsize(report)
         results[(name, tests)] = (cpu / tests, size, memory, screen)
         print("%-10s %6d %9.1f %12.3f %14.3f %12.1f %12.0f %14s" % (
