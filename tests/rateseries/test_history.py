@@ -537,8 +537,8 @@ class Steps(support.ExamplesCase):
         self.addCleanup(os.chdir, cwd)
         with open(os.devnull, "w") as null, contextlib.redirect_stderr(null), \
                 unittest.mock.patch.object(regular, "read_bytes", counted), unittest.mock.patch.dict(os.environ, epoch(2)):
-            code = cli.run(["series.toml", "-o", "third", "--history", "H", "--baseline", "H", "--quiet"],
-                           support.PROGRAMS)
+            code = cli.run(["series.toml", "-o", "third", "--history", "H", "--baseline", "H", "--quiet",
+                            *support.OPTIONS], support.PROGRAMS)
         self.assertIn(code, (0, 1))
         ids = sorted(os.listdir(self.history / "runs"))
         self.assertEqual(len(ids), 3)
