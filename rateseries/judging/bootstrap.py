@@ -69,10 +69,14 @@ def counted_distribution(rng, counts, resamples, statistic):
     return np.concatenate(blocks, axis=-1)
 
 
-def jackknife_indices(n):
-    """The n leave-one-out samples of n items as an (n, n - 1) index matrix."""
-    keep = ~np.eye(n, dtype=bool)
-    return np.broadcast_to(np.arange(n), (n, n))[keep].reshape(n, n - 1)
+def drawn_counts(items, indices, width):
+    """How often each row of `indices` (one resample each) draws each of
+    `width` kinds, `items` the kind of each item: a (width, rows) matrix, the
+    layout a matrix product of values per kind with it needs."""
+    rows = indices.shape[0]
+    drawn = items[indices] * rows
+    drawn += np.arange(rows)[:, None]
+    return np.bincount(drawn.ravel(), minlength=width * rows).reshape(width, rows).astype(float)
 
 
 def _acceleration(jackknife):

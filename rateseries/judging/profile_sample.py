@@ -61,16 +61,6 @@ class _Pairs:
             if (tables == tables[0]).all():
                 self.table = np.concatenate([self.plain, tables[0]])
 
-    def counts(self, indices):
-        """(how often each row of `indices` (items) draws each pair, as
-        (pairs, rows), and the last pair each draws, or None where one table
-        serves all)."""
-        rows, width = indices.shape[0], len(self.o)
-        drawn = (self.items * rows)[indices]
-        last = None if self.table is not None else drawn.max(axis=1) // rows
-        drawn += np.arange(rows)[:, None]
-        return np.bincount(drawn.ravel(), minlength=width * rows).reshape(width, rows).astype(float), last
-
     def limited(self, limits):
         """Per limit the values of each pair that depend on the detection
         limit (in fac2; usable for mg and vg, their log ratio and its
@@ -86,14 +76,17 @@ class _Pairs:
             hits = (np.abs(p - o) <= w) | ((o != 0) & (np.abs(p - o) / np.abs(o) <= parameters.d))
         return np.stack(np.broadcast_arrays(fac2, usable, logs, logs * logs, hits), axis=1).astype(float)
 
-    def sums(self, counts, last):
+    def drawn(self, indices):
+        """How often each row of `indices` (items) draws each pair, as (pairs, rows)."""
+        return bootstrap.drawn_counts(self.items, indices, len(self.o))
+
+    def sums(self, counts):
         """The sums of count × value of the pairs (rows: self.plain's, then
         limited's) of each resample (columns of `counts`), each by the table
         of the detection limit of the last pair it draws."""
         if self.table is not None:
             return _summed(self.table, counts)
-        if last is None:
-            last = len(self.o) - 1 - np.argmax(counts[::-1] > 0, axis=0)
+        last = len(self.o) - 1 - np.argmax(counts[::-1] > 0, axis=0)
         # The resamples whose largest drawn value is the same share a limit.
         used = np.nonzero(np.bincount(self.rank[last], minlength=self.rank[-1] + 1))[0]
         tables = self.limited(self.parameters.detection * self.o[self.firsts[used]])
@@ -104,12 +97,11 @@ class _Pairs:
             sums[:, columns] = _summed(np.concatenate([self.plain, table]), counts[:, columns])
         return sums
 
-    def figures(self, counts, last=None):
+    def figures(self, counts):
         """Figure -> its values in each column of `counts` (a resample's
-        count of each pair, and `last` the last pair it draws, where known);
-        NaN where metrics.of has null."""
+        count of each pair); NaN where metrics.of has null."""
         n = counts[:, 0].sum() if counts.shape[1] else 0.0
-        o_sum, p_sum, squared, absolute, u, v, uu, vv, uv, fac2, usable, logs, logs2, hits = self.sums(counts, last)
+        o_sum, p_sum, squared, absolute, u, v, uu, vv, uv, fac2, usable, logs, logs2, hits = self.sums(counts)
         with np.errstate(all="ignore"):
             mo, mp = o_sum / n, p_sum / n
             total, product = mo + mp, mo * mp
@@ -182,8 +174,8 @@ def figures(o, p, parameters):
         return {f: np.full(shape, np.nan) for f in FIGURES}
     pairs = _Pairs(o.ravel(), p.ravel(), parameters)
     rows = int(np.prod(shape, dtype=np.int64))
-    counts, last = pairs.counts(np.arange(rows * n).reshape(rows, n))
-    return {f: v.reshape(shape) for f, v in pairs.figures(counts, last).items()}
+    counts = pairs.drawn(np.arange(rows * n).reshape(rows, n))
+    return {f: v.reshape(shape) for f, v in pairs.figures(counts).items()}
 
 
 class _Sample:
@@ -201,7 +193,7 @@ class _Sample:
 
         self.estimate = stacked(lambda pairs: pairs.figures(pairs.multiplicity[:, None]))[:, 0]
         self.values = bootstrap.distribution(
-            rng, n, resamples, lambda indices: stacked(lambda pairs: pairs.figures(*pairs.counts(indices))))
+            rng, n, resamples, lambda indices: stacked(lambda pairs: pairs.figures(pairs.drawn(indices))))
         self.left_out = stacked(lambda pairs: pairs.jackknife()) if n > 1 else np.full(
             (len(self.estimate), 1), np.nan)
         self.weights = np.ones(max(n, 1))

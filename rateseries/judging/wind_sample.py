@@ -58,13 +58,7 @@ def _sample(kinds, runs, rng, resamples):
     counts = np.bincount(items, minlength=used).astype(float)
 
     def rates_of(indices):
-        # Counted straight into (kinds, rows): no transposed copy to make.
-        rows = indices.shape[0]
-        flat = items[indices]
-        flat *= rows
-        flat += np.arange(rows)[:, None]
-        return _rates(hits, compared, np.bincount(flat.ravel(), minlength=used * rows).reshape(used, rows)
-                      .astype(float))
+        return _rates(hits, compared, bootstrap.drawn_counts(items, indices, used))
 
     estimate = _rates(hits, compared, counts[:, None])[:, 0]
     if len(items) > COUNTED:
