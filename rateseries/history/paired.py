@@ -59,15 +59,17 @@ def before(history, known, reusable=None, settings=bootstrap.Settings()):
     `reusable`: the run's baseline where it is a record of this history."""
     if settings.resamples <= 0:
         return None
-    for record, data in records.newest_first(history, known):
-        run = reusable.run if reusable is not None else None
-        if isinstance(run, dict) and run.get("id") == record.id:
-            return Before(record, reusable, True)
-        try:
-            return Before(record, baseline.read(record.folder, None, data=data), False)
-        except messages.Failure:
-            return None
-    return None
+    newest = next(records.newest_first(history, known), None)
+    if newest is None:
+        return None
+    record, data = newest
+    run = reusable.run if reusable is not None else None
+    if isinstance(run, dict) and run.get("id") == record.id:
+        return Before(record, reusable, True)
+    try:
+        return Before(record, baseline.read(record.folder, None, data=data), False)
+    except messages.Failure:
+        return None
 
 
 def compute(history, record_id, results, settings, ahead=None, known=None):
