@@ -45,7 +45,8 @@ def _context():
     if "forkserver" in methods:
         context = multiprocessing.get_context("forkserver")
         context.set_forkserver_preload(PRELOAD)
-        _start_server_quietly()
+        with _server_path():
+            _start_server_quietly()
         return context
     return multiprocessing.get_context("spawn")
 
@@ -82,15 +83,13 @@ def _start_server_quietly():
     try:
         saved = os.dup(2)
     except OSError:  # standard error closed: nothing to keep quiet
-        with _server_path():
-            forkserver.ensure_running()
+        forkserver.ensure_running()
         return
     try:
         null = os.open(os.devnull, os.O_WRONLY)
         try:
             os.dup2(null, 2)
-            with _server_path():
-                forkserver.ensure_running()
+            forkserver.ensure_running()
         finally:
             os.close(null)
     finally:
