@@ -138,7 +138,6 @@ def _fill_panel(panel, letter, index, report, threshold, dense):
         collection.set_rasterized(dense)
         # An empty one draws nothing but still costs its marker's extents.
         collection.set_visible(bool(pairs))
-    panel.clipped.set_label(CLIPPED_LABEL if clipped else "_" + CLIPPED_LABEL)
     panel.empty.set_visible(not compared)
 
     ax = panel.ax
