@@ -14,7 +14,6 @@ matplotlib.rcParams["text.parse_math"] = False
 import functools  # noqa: E402
 
 from matplotlib import ticker  # noqa: E402
-from matplotlib.figure import Figure  # noqa: E402
 from matplotlib.font_manager import FontProperties  # noqa: E402
 from matplotlib.textpath import text_to_path  # noqa: E402
 
@@ -36,10 +35,6 @@ COMPONENT_STYLE = {
     "v": dict(color="#4292c6", hatch="//"),
     "w": dict(color="#c6dbef", hatch=".."),
 }
-
-
-def new_figure(width, height):
-    return Figure(figsize=(width, height), dpi=DPI, layout="constrained")
 
 
 @functools.lru_cache(maxsize=4096)
@@ -169,9 +164,3 @@ def clipped_text(clipped):
     shown = ", ".join("%s = %s" % pair for pair in clipped[:CLIPPED_SHOWN])
     more = " und %d weitere" % (len(clipped) - CLIPPED_SHOWN) if len(clipped) > CLIPPED_SHOWN else ""
     return "Am Rand begrenzt gezeichnet: %s%s" % (shown, more)
-
-
-def clipped_note(figure, clipped):
-    """clipped_text as a line under the figure, where there is one."""
-    if clipped:
-        figure.supxlabel(clipped_text(clipped), **NOTE)

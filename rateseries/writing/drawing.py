@@ -10,7 +10,7 @@ import json
 
 import matplotlib
 
-from rateplot import documents, output, peakrate_figure, profrate_figure, series_figure, style, windrate_figure
+from rateplot import documents, output, peakrate_figure, profrate_figure, series_figure, windrate_figure
 from rateseries.judging import facts, sampling
 from rateseries.writing import comparison_figure
 
@@ -71,9 +71,6 @@ def _warm_up():
     # The first figure of a process loads fonts and caches; drawn once where
     # the module is imported (on Linux in the fork server), every worker
     # starts warm.
-    figure = style.new_figure(2, 1)
-    figure.subplots().set_title("Trefferquote")
-    _svg(figure)
     _svg(_windrate.figure)
 
 
