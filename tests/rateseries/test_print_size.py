@@ -79,6 +79,7 @@ class FullSize(unittest.TestCase):
             "[criteria.profrate]\npreset = 'chang-hanna-2004'\nhit_rate = 66\n" + \
             windrate_table(NAMES["windrate"], name=NAMES["windrate"], threshold=80) + \
             test_table("profrate", NAMES["profrate"].replace("/", "-"), name=NAMES["profrate"]) + \
+            "[test.criteria]\nnad = 0.5\nr = [0.5, 1.0]\n" + \
             test_table("peakrate", NAMES["peakrate"], name=NAMES["peakrate"]) + \
             "[test.criteria]\nlee = [2.0, 3.2]\n"
         series.write(text)
@@ -157,6 +158,16 @@ class FullSize(unittest.TestCase):
             for test in self.summary["tests"]:
                 with self.subTest(name, test=test["name"]):
                     self.assertAlmostEqual(starts[squeezed(test["name"])], HEADING_PT, delta=0.05)
+
+    def test_a_test_too_tall_for_its_page_goes_on_to_the_next_never_over_it(self):
+        # profrate's eight checks and its before/after table reach past one
+        # page: what did not fit once printed over the top of the next
+        # test's page. Each page holds one test's link to the appendix at most.
+        for name, pdf in self.pdfs.items():
+            for n, page in enumerate(pdf.pages, 1):
+                with self.subTest(name, page=n):
+                    text = squeezed(page.extract_text())
+                    self.assertLessEqual(text.count("imAnhang"), 1, text[:300])
 
     def test_names_in_the_overview_break_at_their_separators_only(self):
         # Each part between separators on one line, however narrow the column; the word longer
